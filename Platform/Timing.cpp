@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "Platform/TimingInline.h"
+
 namespace {
 
 constexpr int64_t kMaxSleepMicroseconds = 3000000;
@@ -12,11 +14,7 @@ constexpr int64_t kMaxSleepMicroseconds = 3000000;
 // game timer jump backwards or stall frame pacing.
 class SystemClock final : public ITimingClock {
  public:
-  int64_t NowMicroseconds() override {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-  }
+  int64_t NowMicroseconds() override { return timing_detail::SystemMicroseconds(); }
   void SleepMicroseconds(int64_t microseconds) override {
     if (microseconds <= 0) return;
     timespec request{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
@@ -26,21 +24,27 @@ class SystemClock final : public ITimingClock {
 };
 
 SystemClock g_systemClock;
-std::atomic<ITimingClock*> g_clock{&g_systemClock};
-std::atomic<int64_t> g_TimingStart{0};
 std::atomic<int32_t> g_sleepMargin{10};
 
 }  // namespace
 
-void Timing_SetClock(ITimingClock* clock) { g_clock.store(clock ? clock : &g_systemClock); }
+std::atomic<ITimingClock*> timing_detail::g_installedClock{nullptr};
+std::atomic<int64_t> timing_detail::g_timingStart{0};
 
-ITimingClock* Timing_GetClock() { return g_clock.load(); }
+void Timing_SetClock(ITimingClock* clock) {
+  timing_detail::g_installedClock.store(clock == &g_systemClock ? nullptr : clock);
+}
 
-void Timing_Init() { g_TimingStart.store(Timing_GetClock()->NowMicroseconds()); }
+ITimingClock* Timing_GetClock() {
+  ITimingClock* clock = timing_detail::g_installedClock.load();
+  return clock != nullptr ? clock : &g_systemClock;
+}
 
-int64_t Timing_Start() { return g_TimingStart.load(); }
+void Timing_Init() { timing_detail::g_timingStart.store(Timing_GetClock()->NowMicroseconds()); }
 
-int64_t Timing_Time() { return Timing_GetClock()->NowMicroseconds() - g_TimingStart.load(); }
+int64_t Timing_Start() { return timing_detail::g_timingStart.load(); }
+
+int64_t Timing_Time() { return Timing_TimeInline(); }
 
 void Timing_Sleep(int64_t microseconds, bool precise) {
   if (microseconds <= 0) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Files/Base/NameKey.h"
+#include "Files/Base/NameTablesEpoch.h"
 
 class NameFilter {
  public:
@@ -26,6 +27,7 @@ class NameFilter {
   bool Built() const { return m_built; }
 
   void Forget() {
+    NameTables_Changed();
     m_built = false;
     m_words.clear();
     m_count = 0;
@@ -45,6 +47,7 @@ class NameFilter {
   // Files a hash; past the size it was started for, the filter forgets
   // itself so the next lookup builds a larger one.
   void Add(uint32_t hash) {
+    NameTables_Changed();  // a name appears, whether or not the filter is built yet
     if (!m_built) return;
     if (++m_count * 16 > m_mask + 1) {
       Forget();

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "Files/Base/Console.h"
-#include "Platform/Timing.h"
+#include "Platform/TimingInline.h"
 
 bool g_bProfile = false;
 int64_t g_ProfileCodeTime = 0;
@@ -177,42 +177,55 @@ void CProfiler::EndStep() {
 
 int CProfiler::FindOrCreateNode(int kind, int id) {
   const uint32_t key = Key(kind, id);
+  Node* nodes = m_nodes.data();
+  const int hit = nodes[m_current].lastHit;
+  if (hit >= 0 && nodes[hit].key == key) return hit;
   int last = -1;
-  for (int child = m_nodes[size_t(m_current)].firstChild; child >= 0;
-       child = m_nodes[size_t(child)].nextSibling) {
-    if (m_nodes[size_t(child)].key == key) return child;
+  for (int child = nodes[m_current].firstChild; child >= 0; child = nodes[child].nextSibling) {
+    if (nodes[child].key == key) {
+      nodes[m_current].lastHit = child;
+      return child;
+    }
     last = child;
   }
   if (m_nodes.size() + 1 >= m_nodes.capacity()) m_nodes.reserve(m_nodes.capacity() * 2);
   const int index = int(m_nodes.size());
-  m_nodes.push_back(Node{key, 0, 0, -1, -1, 0});
+  m_nodes.push_back(Node{key, 0, 0, -1, -1, 0, -1});
+  Node& parent = m_nodes[size_t(m_current)];
   if (last < 0) {
-    m_nodes[size_t(m_current)].firstChild = index;
+    parent.firstChild = index;
   } else {
     m_nodes[size_t(last)].nextSibling = index;
   }
+  parent.lastHit = index;
   return index;
 }
 
 void CProfiler::Push(int kind, int id) {
   if (!m_initialised) return;
-  const int64_t t0 = Timing_Time();
+  const int64_t t0 = Timing_TimeInline();
   const bool inRange =
       id >= 0 && ((kind == PRF_FUNCTION && id < m_functionCount) ||
                   (kind == PRF_SCRIPT && id < m_scriptCount) || (kind == PRF_ENGINE && id < ePRF_TagCount));
-  if (!inRange) Fail("Push with an id outside its kind's range");
-  const int node = FindOrCreateNode(kind, id);
+  if (!inRange) [[unlikely]]
+    Fail("Push with an id outside its kind's range");
+  // The repeated call under the same parent is answered here, without the
+  // walk (FindOrCreateNode checks the same hint first for its other callers).
+  const Node* nodes = m_nodes.data();
+  const int hit = nodes[m_current].lastHit;
+  const int node = hit >= 0 && nodes[hit].key == Key(kind, id) ? hit : FindOrCreateNode(kind, id);
   m_current = node;
-  if (m_open.size() == m_open.capacity()) m_open.reserve(m_open.capacity() + kOpenRoomStep);
-  m_open.push_back(Open{kind, id, node, 0});
-  const int64_t t1 = Timing_Time();
+  if (m_open.size() == m_open.capacity()) [[unlikely]]
+    m_open.reserve(m_open.capacity() + kOpenRoomStep);
+  Open& entry = m_open.emplace_back(Open{node, 0});
+  const int64_t t1 = Timing_TimeInline();
   m_overhead += t1 - t0;
-  m_open.back().start = t1 - m_overhead;
+  entry.start = t1 - m_overhead;
 }
 
 void CProfiler::Pop() {
   if (!m_initialised) return;
-  const int64_t now = Timing_Time();
+  const int64_t now = Timing_TimeInline();
   if (m_open.empty()) Fail("pNode != NULL");
   const Open entry = m_open.back();
   m_open.pop_back();
@@ -254,7 +267,7 @@ void CProfiler::ResetData() {
   m_totalBetween = 0;
   m_open.clear();
   m_nodes.clear();
-  m_nodes.push_back(Node{0, 0, 0, -1, -1, 0});
+  m_nodes.push_back(Node{0, 0, 0, -1, -1, 0, -1});
   m_current = 0;
 }
 

@@ -74,6 +74,9 @@ class CProfiler {
     int32_t firstChild;
     int32_t nextSibling;
     uint32_t frameTime;
+    // The child found or made last under this node (-1 none): a loop calls
+    // the same thing again and again, so it is tried before the walk.
+    int32_t lastHit;
   };
 
   // Once when the run starts; dumpPath null for no dump (a path without a
@@ -121,9 +124,8 @@ class CProfiler {
   };
 
  private:
+  // An open measurement: its node (which gives its kind and id) and start.
   struct Open {
-    int kind;
-    int id;
     int node;
     int64_t start;
   };

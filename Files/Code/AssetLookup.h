@@ -37,6 +37,11 @@ struct AssetKindEntry {
   void (*list)(std::vector<int>& indices) = nullptr;
   // find with the name hashed already; when set, the lookup asks it instead.
   int (*findKey)(const NameKey& key) = nullptr;
+  // A count that rises whenever a name may have appeared in the table. A
+  // kind that has one takes part in the lookup's remembered misses: a name
+  // none of those kinds holds is then answered without asking them again
+  // until a count moves. A kind without one is asked on every lookup.
+  uint64_t (*namesVersion)() = nullptr;
 };
 
 // Installs (or, with an empty entry, removes) the table of a kind other than
@@ -46,7 +51,9 @@ void AssetLookup_Install(int kind, const AssetKindEntry& entry);
 // The index of the asset of exactly that name, its kind in *kind; -1 with
 // *kind untouched on a miss. Earlier kinds shadow later ones: objects,
 // sprites, sounds, tilesets, paths, fonts, timelines, scripts, built-ins,
-// rooms, shaders, sequences, animation curves, particle systems.
+// rooms, shaders, sequences, animation curves, particle systems. Names that
+// no counted kind (nor a script or built-in) holds are remembered, so asking
+// for one again costs one probe and the kinds without a count.
 int ResourceGetTypeIndex(const char* name, int* kind);
 // For an asset reference (kind 0..13 in its tag): its index, the kind in
 // *kind; -1 with *kind untouched for anything else.

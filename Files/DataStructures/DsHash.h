@@ -35,18 +35,23 @@ class DsHash {
   // bucketCount >= 1; the mask is bucketCount - 1, used as given. When that
   // many buckets cannot be allocated, fallbackCount (>= 1) are used instead.
   explicit DsHash(int bucketCount, int fallbackCount = 1) {
-    m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+    m_buckets = bucketCount == kSpareBucketCount ? Spares().Take() : nullptr;
     if (m_buckets == nullptr) {
-      bucketCount = fallbackCount;
       m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+      if (m_buckets == nullptr) {
+        bucketCount = fallbackCount;
+        m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+      }
+      for (int i = 0; i < bucketCount; ++i) m_buckets[i] = Bucket{nullptr, nullptr};
     }
     m_bucketCount = bucketCount;
     m_mask = bucketCount - 1;
-    for (int i = 0; i < bucketCount; ++i) m_buckets[i] = Bucket{nullptr, nullptr};
   }
   ~DsHash() {
     Clear(eDeleteType_Delete);
-    QJFree(m_buckets);
+    // Clear left every bucket empty, as a new table's: kept for the next
+    // table of that size (every event map is one).
+    if (m_bucketCount != kSpareBucketCount || !Spares().Give(m_buckets)) QJFree(m_buckets);
   }
   DsHash(const DsHash&) = delete;
   DsHash& operator=(const DsHash&) = delete;
@@ -165,6 +170,34 @@ class DsHash {
       default:
         break;
     }
+  }
+
+  // Emptied bucket arrays of the default map size, kept per thread (a map
+  // is mostly made and destroyed on one thread: event maps on the main one).
+  static constexpr int kSpareBucketCount = 256;
+  class SpareBuckets {
+   public:
+    static constexpr int kKept = 128;  // 512 KiB at most; a busy tick of ended voices
+    SpareBuckets() = default;
+    SpareBuckets(const SpareBuckets&) = delete;
+    SpareBuckets& operator=(const SpareBuckets&) = delete;
+    ~SpareBuckets() {
+      while (m_count > 0) QJFree(m_arrays[--m_count]);
+    }
+    Bucket* Take() { return m_count > 0 ? m_arrays[--m_count] : nullptr; }
+    bool Give(Bucket* buckets) {
+      if (m_count == kKept) return false;
+      m_arrays[m_count++] = buckets;
+      return true;
+    }
+
+   private:
+    Bucket* m_arrays[kKept] = {};
+    int m_count = 0;
+  };
+  static SpareBuckets& Spares() {
+    static thread_local SpareBuckets spares;
+    return spares;
   }
 
   // Long chains (more than this many nodes a bucket on average) get the

@@ -1,6 +1,7 @@
 #include "Files/DataStructures/DsService.h"
 
 #include <cstdarg>
+#include <vector>
 
 #include "Files/Base/ValueThread.h"
 #include "Files/Code/QJObjectBase.h"
@@ -53,6 +54,28 @@ int CreateDsMap(int count, ...) {
   const int index = FindFreeDsMapIndex();
   themaps.items[index] = map;
   return index;
+}
+
+void CreateDsMaps(int mapCount, int entriesPerMap, const DsMapEntry* entries, int* indices) {
+  if (mapCount <= 0) return;
+  std::vector<CDS_Map*> maps(static_cast<size_t>(mapCount));
+  {
+    PrivateValuesScope building;
+    for (int m = 0; m < mapCount; ++m) {
+      auto* map = new CDS_Map();
+      for (int i = 0; i < entriesPerMap; ++i) {
+        const DsMapEntry& entry = entries[m * entriesPerMap + i];
+        map->Add(entry.key, entry.number, entry.text);
+      }
+      maps[static_cast<size_t>(m)] = map;
+    }
+  }
+  DS_AutoMutex lock;
+  for (int m = 0; m < mapCount; ++m) {
+    const int index = FindFreeDsMapIndex();
+    themaps.items[index] = maps[static_cast<size_t>(m)];
+    indices[m] = index;
+  }
 }
 
 CDS_Map* GetDsMap(int index) {

@@ -15,6 +15,18 @@ struct RValue;
 // map's index.
 int CreateDsMap(int count, ...);
 
+// One (key, number, text) entry of a map CreateDsMaps builds.
+struct DsMapEntry {
+  const char* key;
+  double number;
+  const char* text;
+};
+// mapCount maps of entriesPerMap entries each (entries holds them map after
+// map), each built as CreateDsMap builds it; their slots are taken in order
+// under one hold of the DsMutex, so the indices are the ones as many
+// CreateDsMap calls would give. indices receives them.
+void CreateDsMaps(int mapCount, int entriesPerMap, const DsMapEntry* entries, int* indices);
+
 // The map in the slot (read under the DsMutex), or null.
 CDS_Map* GetDsMap(int index);
 

@@ -119,6 +119,29 @@ void SetOptions(EffectParameterInfo& parameter, const std::string& options) {
   }
 }
 
+bool IsNumberOrBool(json_object* value) {
+  return value != nullptr &&
+         (json_object_is_type(value, json_type_double) || json_object_is_type(value, json_type_int) ||
+          json_object_is_type(value, json_type_boolean));
+}
+
+// The identity is read as the defaults are, but only when stated in full
+// and as numbers: zeros filled in for a short array or a text would claim
+// an identity the definition never stated.
+void ReadIdentity(json_object* object, EffectParameterInfo& parameter) {
+  json_object* identity = Member(object, "identity");
+  if (identity == nullptr) return;
+  if (json_object_is_type(identity, json_type_array)) {
+    const size_t length = json_object_array_length(identity);
+    if (length < size_t(parameter.Total())) return;
+    for (size_t i = 0; i < length; ++i)
+      if (!IsNumberOrBool(json_object_array_get_idx(identity, i))) return;
+    FillBlock(parameter, parameter.identity, identity, nullptr, false);
+  } else if (IsNumberOrBool(identity)) {
+    FillBlock(parameter, parameter.identity, nullptr, identity, false);
+  }
+}
+
 // A parameter's value count is a uniform's size: far below this. A larger
 // claim is refused before any block is sized from it.
 constexpr int64_t kMaxParameterElements = 1 << 16;
@@ -142,6 +165,12 @@ bool ReadParameter(json_object* object, EffectParameterInfo& parameter) {
   FillBlock(parameter, parameter.defaults, defaults, single, false);
   FillBlock(parameter, parameter.min, ArrayMember(object, "min"), Member(object, "min"), true);
   FillBlock(parameter, parameter.max, ArrayMember(object, "max"), Member(object, "max"), true);
+  // The identity is read as the defaults are, but only in full: a short
+  // array would claim zeros the definition never stated. A sampler or an
+  // unknown type has none.
+  if (parameter.type == kEffectTypeFloat || parameter.type == kEffectTypeInt ||
+      parameter.type == kEffectTypeBool)
+    ReadIdentity(object, parameter);
   if (parameter.type == kEffectTypeSampler && HasStringMember(object, "options"))
     SetOptions(parameter, StringMember(object, "options"));
   return true;
@@ -217,4 +246,11 @@ const EffectParameterInfo* EffectInfo::FindParameter(const char* parameterName) 
   for (const EffectParameterInfo& parameter : parameters)
     if (parameter.name == parameterName) return &parameter;
   return nullptr;
+}
+
+bool EffectInfo::StatesIdentity() const {
+  if (parameters.empty()) return false;
+  for (const EffectParameterInfo& parameter : parameters)
+    if (parameter.identity.empty()) return false;
+  return true;
 }

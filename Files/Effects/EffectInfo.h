@@ -35,8 +35,11 @@ struct EffectParameterInfo {
   // 32-bit floats, int32s or bytes. Sampler defaults are names instead.
   std::vector<uint8_t> defaults, min, max;
   std::vector<std::string> samplerDefaults;  // total names, empty when none
-  bool repeat = false;                       // sampler addressing wraps
-  bool filter = false;                       // sampler filters linearly
+  // The values at which the filter leaves every pixel as it was ("identity"),
+  // laid out as defaults; float, int and bool only. Empty: none stated.
+  std::vector<uint8_t> identity;
+  bool repeat = false;  // sampler addressing wraps
+  bool filter = false;  // sampler filters linearly
 
   // elements x max(arraysize, 1).
   int32_t Total() const;
@@ -61,6 +64,9 @@ struct EffectInfo {
   bool SetupFromJson(const char* text, bool raise = true);
   // The parameter of that name (exact comparison); null when none.
   const EffectParameterInfo* FindParameter(const char* parameterName) const;
+  // True when the definition states an identity for every parameter (and
+  // has at least one): only then may a filter at those values be skipped.
+  bool StatesIdentity() const;
 };
 
 // Reads a FEDS chunk into the registry: a word this loader does not read, a

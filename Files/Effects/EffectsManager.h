@@ -74,6 +74,9 @@ class EffectsManager {
   // whose surface no longer exists.
   void CleanupOldTempSurfaces();
   int TempSurfaceCount() const { return int(m_pool.size()); }
+  // How many times a temporary surface was taken since the program started:
+  // what a frame's filters cost, read before and after the frame.
+  int64_t TempSurfacesTaken() const { return m_taken; }
 
   // Everything back to the state at program start (tests).
   void Reset();
@@ -89,6 +92,7 @@ class EffectsManager {
   CInstance* m_pOwnerInstance = nullptr;
   int32_t m_frame = 0;
   std::vector<TempSurfaceEntry> m_pool;
+  int64_t m_taken = 0;
   bool m_initialised = false;
 };
 

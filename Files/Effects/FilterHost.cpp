@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -284,8 +285,15 @@ void FilterHost::RoomEnd() {
 
 void FilterHost::LayerBegin(int) {
   if (!InDrawEventZero()) return;
+  m_skippedBegin = false;
   const RValue* single = FindValue(kSingleLayerVar);
   if (single == nullptr || single->Kind() == VALUE_UNSET || !BOOL_RValue(single)) return;
+  // Decided here for the whole layer: a script drawing on the layer may set
+  // a parameter, and LayerEnd must finish what was begun.
+  if (AtIdentity()) {
+    m_skippedBegin = true;
+    return;
+  }
   int width = 0, height = 0;
   TargetSize(width, height);
   m_tempSurface = Effects_Manager().AcquireTempSurface(width, height);
@@ -314,9 +322,16 @@ void FilterHost::LayerBegin(int) {
 
 void FilterHost::LayerEnd(int) {
   if (!InDrawEventZero()) return;
+  if (m_skippedBegin) {
+    m_skippedBegin = false;
+    return;
+  }
+  const bool singleLayer = m_tempSurface >= 0;
+  // Whole-target mode at the identity: redrawing would give back the same
+  // picture at the cost of a full-target pass and its copy back.
+  if (!singleLayer && AtIdentity()) return;
   const int target = QJKZL_surface_get_target();
   if (target < 0 || !GR_Surface_Exists(target)) return;
-  const bool singleLayer = m_tempSurface >= 0;
   int source = target;
   int spare = -1;
   if (singleLayer) {
@@ -378,6 +393,57 @@ void FilterHost::LayerEnd(int) {
   FlushShader();
   GR_3D_Set_Depth(depth);
   Graphics::SetMatrices(world.m, view.m, projection.m);
+}
+
+namespace {
+
+// Element k of an identity block as the uniform would take it.
+bool ElementIsIdentity(const EffectParameterInfo& parameter, size_t k, const RValue* element,
+                       double seconds) {
+  const uint8_t* at = parameter.identity.data();
+  switch (parameter.type) {
+    case kEffectTypeFloat: {
+      float identity = 0;
+      std::memcpy(&identity, at + k * 4, 4);
+      return FilterHost_TimeModulated(float(NumberOf(element)), parameter.convertValueToTimeModulated,
+                                      seconds) == identity;
+    }
+    case kEffectTypeInt: {
+      int32_t identity = 0;
+      std::memcpy(&identity, at + k * 4, 4);
+      return Int32Of(element) == identity;
+    }
+    case kEffectTypeBool:
+      return Int32Of(element) == int(at[k]);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool FilterHost::AtIdentity() const {
+  if (m_pInfo == nullptr || !m_pInfo->StatesIdentity()) return false;
+  const double seconds = double(m_elapsed) / 1000000.0;
+  for (const EffectParameterInfo& parameter : m_pInfo->parameters) {
+    // A parameter the host does not set leaves its uniform as an earlier
+    // frame set it: nothing says that is the identity.
+    const RValue* value = FindValue(parameter.name.c_str());
+    if (value == nullptr || value->Kind() == VALUE_UNSET) return false;
+    const size_t total = size_t(parameter.Total());
+    if (value->Kind() == VALUE_ARRAY) {
+      // The array's length is what the uniform takes: all of it must be set.
+      const RefDynamicArrayOfRValue* array = value->pRefArray;
+      const size_t count =
+          array != nullptr && array->m_Array != nullptr && array->m_length > 0 ? size_t(array->m_length) : 0;
+      if (count != total) return false;
+      for (size_t k = 0; k < count; ++k)
+        if (!ElementIsIdentity(parameter, k, &array->m_Array[k], seconds)) return false;
+      continue;
+    }
+    if (total != 1 || !ElementIsIdentity(parameter, 0, value, seconds)) return false;
+  }
+  return true;
 }
 
 void FilterHost::SetCommonUniforms(int width, int height, float camX, float camY, bool singleLayer) {

@@ -37,6 +37,10 @@ class FilterHost : public QJObjectBase {
   void LayerEnd(int layer);
 
   int32_t TempSurface() const { return m_tempSurface; }
+  // True when every parameter holds the value its definition states as the
+  // identity: the filter would leave every pixel as it was, so the layer is
+  // drawn as if the effect were off. Never for a definition that states none.
+  bool AtIdentity() const;
   int64_t ElapsedTime() const { return m_elapsed; }
   void SetElapsedTime(int64_t microseconds) { m_elapsed = microseconds; }  // tests
 
@@ -49,6 +53,9 @@ class FilterHost : public QJObjectBase {
   Shader* m_pShader;
   EffectInfo* m_pInfo;
   int32_t m_tempSurface = -1;
+  // LayerBegin found the filter at its identity in single-layer mode: the
+  // layer drew straight onto the target and LayerEnd has nothing to do.
+  bool m_skippedBegin = false;
   int64_t m_startTime = -1;
   int64_t m_elapsed = 0;
   enum { kTime, kPhaseTime, kDimensions, kTexelSize, kCamOffset, kPreMultiply, kCommonCount };

@@ -7,6 +7,7 @@
 #include "Files/Surface/Surface.h"
 
 int EffectsManager::AcquireTempSurface(int width, int height) {
+  ++m_taken;
   for (TempSurfaceEntry& entry : m_pool) {
     if (entry.inUse || entry.width != width || entry.height != height || !GR_Surface_Exists(entry.surface))
       continue;

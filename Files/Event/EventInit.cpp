@@ -16,6 +16,7 @@ namespace {
 void InstallSkeletonHooks() {
   g_SkeletonInstanceHooks.imageSpeed = [](CInstance* instance) { return instance->i_imagespeed; };
   g_SkeletonInstanceHooks.spriteOf = [](CInstance* instance) { return Sprite_Data(instance->i_spriteindex); };
+  g_SkeletonInstanceHooks.skeletonOf = [](CInstance* instance) { return instance->SkeletonAnimation(); };
   g_SkeletonInstanceHooks.isObjectInstance = [](CInstance* instance) {
     return instance->m_kind == OBJECT_KIND_INSTANCE;
   };

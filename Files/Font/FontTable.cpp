@@ -6,6 +6,7 @@
 
 #include "Files/Base/LazyNameIndex.h"
 #include "Files/Base/NameKey.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/Font/Font.h"
@@ -88,8 +89,9 @@ void Font_Init() {
   FontFreeType_Init();
   EmptyFonts();
   RegisterChunkLoader(ChunkTag("FONT"), LoadFontChunk);
-  AssetLookup_Install(ASSET_FONT, {static_cast<int (*)(const char*)>(Font_Find), Font_Name, Font_Exists,
-                                   Font_List, static_cast<int (*)(const NameKey&)>(Font_Find)});
+  AssetLookup_Install(ASSET_FONT,
+                      {static_cast<int (*)(const char*)>(Font_Find), Font_Name, Font_Exists, Font_List,
+                       static_cast<int (*)(const NameKey&)>(Font_Find), NameTables_Epoch});
 }
 
 bool Font_Load(uint8_t* chunk, uint32_t length, uint8_t*) {

@@ -1,6 +1,8 @@
 #include "Files/GameFlow/InstanceQueries.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/ScriptError.h"
@@ -11,6 +13,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Option/Option.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Variable/VariableAccess.h"
 
@@ -269,17 +272,84 @@ CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int target,
                   list);
 }
 
+namespace {
+
+// Every object of the subtree is looked at by the trees, so each instance
+// of the target that can be hit has an entry (the marks stop at an object
+// already marked, so its children are checked too).
+bool SubtreeInTrees(const CObjectKZ* object, int depth) {
+  if (!object->TakesPartInCollisions()) return false;
+  if (object->m_pChildren == nullptr) return true;
+  if (depth > 64) return false;
+  for (auto& element : *object->m_pChildren) {
+    if (!SubtreeInTrees(element.value, depth + 1)) return false;
+  }
+  return true;
+}
+
+// The ellipse query may read the trees only when they already hold every
+// instance of the target: it must not fill them (filing more instances
+// reshapes the trees and with them the order of collision events).
+bool EllipseCanUseTrees(int target, float x1, float y1, float x2, float y2) {
+  if (g_enableManagedObjects || IsInstanceTarget(target)) return false;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+  if (g_fast_collision_add_all_objects) return true;
+  if (target == kTargetAll) return false;
+  const CObjectKZ* object = Object_Data(target);
+  return object != nullptr && SubtreeInTrees(object, 0);
+}
+
+bool GatherEntry(CInstance* candidate, void* context) {
+  static_cast<std::vector<CInstance*>*>(context)->push_back(candidate);
+  return true;
+}
+
+// A spare buffer for the hits; taken and given back, so a nested query
+// simply makes its own.
+std::vector<CInstance*> s_spareHits;
+
+}  // namespace
+
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int target,
                                     bool precise, bool notme, CDS_List* list) {
   if (Run_Room == nullptr) return nullptr;
   if (notme && IsOwnId(self, target)) return nullptr;
-  return FirstHit(WalkTarget(target,
-                             [&](CInstance* candidate) {
-                               if (!Instance_IsLive(candidate) || (notme && candidate == self)) return false;
-                               return candidate->Collision_Ellipse(x1, y1, x2, y2, precise) &&
-                                      Collect(candidate, list);
-                             }),
-                  list);
+  auto meets = [&](CInstance* candidate) {
+    if (!Instance_IsLive(candidate) || (notme && candidate == self)) return false;
+    return candidate->Collision_Ellipse(x1, y1, x2, y2, precise);
+  };
+  if (!EllipseCanUseTrees(target, x1, y1, x2, y2)) {
+    return FirstHit(
+        WalkTarget(target,
+                   [&](CInstance* candidate) { return meets(candidate) && Collect(candidate, list); }),
+        list);
+  }
+  // The trees give the instances whose boxes can meet the ellipse (in any
+  // domain: this query does not keep to one); the answer is still the first
+  // hit in the target's list order, so the list is walked for the hits only.
+  UpdateTree();
+  const float grow = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
+  const float min[2] = {std::min(x1, x2) - grow, std::min(y1, y2) - grow};
+  const float max[2] = {std::max(x1, x2), std::max(y1, y2)};
+  std::vector<CInstance*> hits;
+  hits.swap(s_spareHits);
+  hits.clear();
+  for (int domain = 0; domain < kCollisionDomainCount; ++domain) {
+    BusyTree tree(static_cast<CollisionDomain>(domain));
+    tree->Search(min, max, GatherEntry, &hits);
+  }
+  std::erase_if(hits, [&](CInstance* candidate) {
+    return candidate->m_kind != OBJECT_KIND_INSTANCE || !meets(candidate);
+  });
+  CInstance* found = nullptr;
+  if (!hits.empty()) {
+    std::sort(hits.begin(), hits.end());
+    found = WalkTarget(target, [&](CInstance* candidate) {
+      return std::binary_search(hits.begin(), hits.end(), candidate) && Collect(candidate, list);
+    });
+  }
+  hits.swap(s_spareHits);
+  return FirstHit(found, list);
 }
 
 namespace {

@@ -14,6 +14,9 @@
 // domain; point and ellipse queries do not. Rectangle, line and placement
 // queries search the domain's collision tree when ShouldUseFastCollision
 // says so, and walk the instance lists otherwise; both give the same hits.
+// Ellipse queries read the trees (every domain's) only when these already
+// hold every instance of the target, never filling them, and give the hits
+// in the target's list order as the walk does.
 #pragma once
 
 class CDS_List;

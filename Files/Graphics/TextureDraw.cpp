@@ -38,8 +38,10 @@ struct TexRect {
 };
 
 // The local rectangle (lx0, ly0)-(lx1, ly1) around the drawing point, turned
-// by `angle` unless it is below the threshold.
-Corners Place(float x, float y, float lx0, float ly0, float lx1, float ly1, float angle, float threshold) {
+// by `angle` unless it is below the threshold. Inlined: every sprite draw
+// comes through here, and the call kept the corners in memory.
+[[gnu::always_inline]] inline Corners Place(float x, float y, float lx0, float ly0, float lx1, float ly1,
+                                            float angle, float threshold) {
   const float lx[4] = {lx0, lx1, lx1, lx0};
   const float ly[4] = {ly0, ly0, ly1, ly1};
   Corners c;

@@ -183,9 +183,14 @@ bool GR_Texture_Is_Format_Supported(eTextureFormat format) {
 bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchronous, bool wholeGroup) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return false;
+  const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
+  // Drawing asks this for every sprite: a page in memory is the answer unless
+  // its dynamic group has yet to come whole, which only the tests below ask
+  // the loader for.
+  if (Resident(*entry) && (group == nullptr || group->loadType != kTextureGroupDynamic || group->loaded))
+    return true;
   const bool onDemand = g_textureLoader == nullptr || g_textureLoader->OnDemand();
   if (!forceLoad && !entry->internalGroup && !onDemand) return returnUnloaded || Resident(*entry);
-  const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
   if (group != nullptr && group->loadType == kTextureGroupDynamic) {
     // A page of a dynamic group comes with the rest of its group.
     if (group->loaded) return true;

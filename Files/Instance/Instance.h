@@ -166,13 +166,20 @@ class CInstance : public QJObjectBase {
   // afterwards and the direction that of the move.
   bool Adapt_Path();
 
-  // Skeletons: sprites are never skeleton sprites until the sprite module
-  // lands, so these only drop what no longer matches.
+  // Skeletons. The animation skeleton is made on first use for a skeleton
+  // sprite and dropped when the sprite changes kind. A mask sprite with the
+  // skeleton collision kind gets a mask skeleton of its own; otherwise an
+  // instance collides through its animation skeleton when its sprite has
+  // the skeleton collision kind.
   CSkeletonInstance* SkeletonAnimation();
   void CheckSkeletonAnimation();
   CSkeletonInstance* MaskCollisionSkeleton();
   CSkeletonInstance* GetCollisionSkeleton();
+  // True only when there is a collision skeleton to test with.
   bool UseSkeletonCollision();
+  // The frame skeleton collisions pose: 0 for a skeleton mask, else the
+  // image index plus (when consume is set, then cleared) the wrapped frames.
+  float CollisionImageIndex(bool consume);
 
   void CreatePhysicsBody(CRoom* room);
   void RebuildPhysicsBody(CRoom* room);
@@ -196,6 +203,10 @@ class CInstance : public QJObjectBase {
   bool Collision_Line(float x1, float y1, float x2, float y2, bool precise);
   // `refresh` recomputes out-of-date boxes of both first.
   bool Collision_Instance(CInstance* other, bool refresh);
+  // This instance's collision skeleton against the other instance: its
+  // skeleton, else its precise mask, else its box. Callers check
+  // UseSkeletonCollision first; without a collision skeleton it is false.
+  bool Collision_Skeleton(CInstance* other, bool precise);
 
   // Saved form (InstanceSavedForm.h) and the debug dump.
   template <typename Buffer>

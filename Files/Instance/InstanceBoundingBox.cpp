@@ -10,6 +10,8 @@
 #include "Files/Instance/InstanceCollisionSprite.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SkeletonHooks.h"
+#include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -97,8 +99,41 @@ bool IsFiniteBox(const InstanceBox& box) {
 }
 }  // namespace
 
+namespace {
+
+// The box of the collision skeleton's polygons; false (the box then the
+// instance's position) without polygons. The animation skeleton poses with
+// the frames wrapped since and tells the instance of its events; a mask
+// skeleton tells no one.
+bool SkeletonBox(CInstance* instance, CSkeletonInstance* skeleton, bool animation) {
+  const float frame = instance->CollisionImageIndex(animation);
+  CInstance* previous = g_SkeletonDrawInstance;
+  g_SkeletonDrawInstance = animation ? instance : nullptr;
+  tagQJRECT box{};
+  const bool found =
+      skeleton->ComputeBoundingBox(box, frame, instance->i_x, instance->i_y, instance->i_imagescalex,
+                                   instance->i_imagescaley, instance->i_imageangle);
+  g_SkeletonDrawInstance = previous;
+  instance->i_bbox = found ? InstanceBox{box.left, box.top, box.right, box.bottom}
+                           : InstanceBox{instance->i_x, instance->i_y, instance->i_x, instance->i_y};
+  return found;
+}
+
+}  // namespace
+
 void CInstance::Compute_BoundingBox(bool updateTree) {
   const InstanceBox old = i_bbox;
+  if (CSkeletonInstance* skeleton = GetCollisionSkeleton(); skeleton != nullptr) {
+    const bool found = SkeletonBox(this, skeleton, skeleton != MaskSkeletonOrNull());
+    i_flags &= ~INSTANCE_BBOX_DIRTY;
+    if (!found) {
+      i_flags &= ~INSTANCE_PRECISE_MASK;
+      return;
+    }
+    i_flags |= INSTANCE_PRECISE_MASK;
+    if (IsFiniteBox(i_bbox) && updateTree) Instance_CollisionTrees()->Update(this, old);
+    return;
+  }
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (sprite == nullptr) {
     i_bbox = {i_x, i_y, i_x, i_y};
@@ -133,7 +168,20 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
 
 void CInstance::Maybe_Compute_BoundingBox(bool updateTree) {
   MaskCollisionSkeleton();
-  // Skeleton sprites do not exist yet, so a clean box only goes stale
-  // through the setters, which set the flag.
-  if (Is(INSTANCE_BBOX_DIRTY)) Compute_BoundingBox(updateTree);
+  if (Is(INSTANCE_BBOX_DIRTY)) {
+    Compute_BoundingBox(updateTree);
+    return;
+  }
+  // A clean box goes stale through the setters (which set the flag) or
+  // through the collision skeleton's animation moving on.
+  CSkeletonInstance* skeleton = GetCollisionSkeleton();
+  if (skeleton == nullptr) return;
+  const bool animation = skeleton != MaskSkeletonOrNull();
+  const float frame = CollisionImageIndex(animation);
+  CInstance* previous = g_SkeletonDrawInstance;
+  g_SkeletonDrawInstance = animation ? this : nullptr;
+  const bool changed = skeleton->SetAnimationTransform(frame, i_x, i_y, i_imagescalex, i_imagescaley,
+                                                       i_imageangle, nullptr, Instance_CollisionSprite(this));
+  g_SkeletonDrawInstance = previous;
+  if (changed) Compute_BoundingBox(updateTree);
 }

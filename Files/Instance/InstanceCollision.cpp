@@ -11,6 +11,7 @@
 #include "Files/Instance/SeparatingAxis.h"
 #include "Files/Instance/SpriteMaskTests.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -63,7 +64,11 @@ bool CInstance::Collision_Point(float x, float y, bool precise) {
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (!HasFrames(sprite)) return false;
   if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionPoint(this, x, y)) return false;
-  if (!precise || sprite->i_collisionKind != kMaskPrecise) return true;
+  if (!precise) return true;
+  if (CSkeletonInstance* skeleton = GetCollisionSkeleton(); skeleton != nullptr)
+    return skeleton->PointCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
+                                    i_imageangle, x, y);
+  if (sprite->i_collisionKind != kMaskPrecise) return true;
   const bool original = g_Collision_Compatibility_Mode;
   return SpriteMaskTests_Get()->Point(PlacementOf(this, sprite, original), original ? Nearest(x) : x,
                                       original ? Nearest(y) : y, original);
@@ -82,6 +87,9 @@ bool CInstance::Collision_Rectangle(float x1, float y1, float x2, float y2, bool
   if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionBox(this, x1, y1, x2, y2))
     return false;
   if (precise && Is(INSTANCE_PRECISE_MASK)) {
+    if (CSkeletonInstance* skeleton = GetCollisionSkeleton(); skeleton != nullptr)
+      return skeleton->RectangleCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
+                                          i_imageangle, x1, y1, x2, y2);
     const bool original = g_Collision_Compatibility_Mode;
     if (!original)
       return SpriteMaskTests_Get()->Rectangle(PlacementOf(this, sprite, false), minX, minY, maxX, maxY,
@@ -119,6 +127,9 @@ bool CInstance::Collision_Ellipse(float x1, float y1, float x2, float y2, bool p
   if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionEllipse(this, x1, y1, x2, y2))
     return false;
   if (!precise || !Is(INSTANCE_PRECISE_MASK)) return true;
+  if (CSkeletonInstance* skeleton = GetCollisionSkeleton(); skeleton != nullptr)
+    return skeleton->EllipseCollision(CollisionImageIndex(true), Nearest(i_x), Nearest(i_y), i_imagescalex,
+                                      i_imagescaley, i_imageangle, tagQJRECT{r[0], r[1], r[2], r[3]});
   return SpriteMaskTests_Get()->Ellipse(PlacementOf(this, sprite, true), r[0], r[1], r[2], r[3]);
 }
 
@@ -164,6 +175,9 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
   if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionLine(this, x1, y1, x2, y2))
     return false;
   if (!precise || !Is(INSTANCE_PRECISE_MASK)) return true;
+  if (CSkeletonInstance* skeleton = GetCollisionSkeleton(); skeleton != nullptr)
+    return skeleton->LineCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
+                                   i_imageangle, x1, y1, x2, y2);
   if (!compatible)
     return SpriteMaskTests_Get()->Line(PlacementOf(this, sprite, false), x1, y1, x2, y2, false);
   return SpriteMaskTests_Get()->Line(PlacementOf(this, sprite, true), Nearest(x1), Nearest(y1), Nearest(x2),
@@ -172,6 +186,8 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
 
 bool CInstance::Collision_Instance(CInstance* other, bool refresh) {
   if (other == this || Unavailable(this) || Unavailable(other)) return false;
+  if (UseSkeletonCollision()) return Collision_Skeleton(other, true);
+  if (other->UseSkeletonCollision()) return other->Collision_Skeleton(this, true);
   if (refresh) {
     if (other->Is(INSTANCE_BBOX_DIRTY)) other->Compute_BoundingBox(true);
     if (Is(INSTANCE_BBOX_DIRTY)) Compute_BoundingBox(true);
@@ -199,4 +215,33 @@ bool CInstance::Collision_Instance(CInstance* other, bool refresh) {
   if (g_Collision_Compatibility_Mode) return true;
   return std::floor(std::max(a.left, b.left) + 0.49999f) != std::floor(std::min(a.right, b.right) + 0.5f) &&
          std::floor(std::max(a.top, b.top) + 0.49999f) != std::floor(std::min(a.bottom, b.bottom) + 0.5f);
+}
+
+bool CInstance::Collision_Skeleton(CInstance* other, bool precise) {
+  CSkeletonInstance* skeleton = GetCollisionSkeleton();
+  if (skeleton == nullptr) return false;
+  Maybe_Compute_BoundingBox(true);
+  other->Maybe_Compute_BoundingBox(true);
+  const InstanceBox& a = i_bbox;
+  const InstanceBox& b = other->i_bbox;
+  const float m = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
+  if (b.left >= a.right + m || a.left >= b.right + 1.0f || b.top >= a.bottom + m || a.top >= b.bottom + 1.0f)
+    return false;
+  const CSprite* theirs = Instance_CollisionSprite(other);
+  if (theirs == nullptr) return false;
+  if (!HasFrames(theirs) || !precise) return HasFrames(theirs);
+  if (CSkeletonInstance* otherSkeleton = other->GetCollisionSkeleton(); otherSkeleton != nullptr) {
+    const float frame = CollisionImageIndex(true);
+    const float otherFrame = other->CollisionImageIndex(true);
+    return skeleton->SkeletonCollision(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
+                                       *otherSkeleton, otherFrame, other->i_x, other->i_y,
+                                       other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
+  }
+  if (theirs->i_collisionKind != kMaskPrecise) return true;
+  const float otherFrame = std::trunc(other->CollisionImageIndex(false));
+  const int otherIndex = otherFrame > -2147483648.0f && otherFrame < 2147483648.0f ? int(otherFrame) : 0;
+  return skeleton->SpriteCollision(CollisionImageIndex(true), i_x, i_y, i_imagescalex, i_imagescaley,
+                                   i_imageangle, theirs, tagQJRECT{b.left, b.top, b.right, b.bottom},
+                                   otherIndex, other->i_x, other->i_y, other->i_imagescalex,
+                                   other->i_imagescaley, other->i_imageangle);
 }

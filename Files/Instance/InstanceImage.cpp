@@ -128,8 +128,28 @@ void CInstance::CheckSkeletonAnimation() {
   }
 }
 
+namespace {
+
+// A sprite with the skeleton collision kind and skeleton data to pose.
+bool CollidesBySkeleton(const CSprite* sprite) {
+  return sprite != nullptr && sprite->i_collisionKind == COLLISION_KIND_SKELETON && sprite->IsSkeleton() &&
+         sprite->i_skeleton != nullptr && sprite->i_skeleton->HasData();
+}
+
+}  // namespace
+
 CSkeletonInstance* CInstance::MaskCollisionSkeleton() {
-  if (MaskSkeletonOrNull() != nullptr) {
+  const CSprite* mask = i_maskindex >= 0 ? Sprite_Data(i_maskindex) : nullptr;
+  CSkeletonInstance* current = MaskSkeletonOrNull();
+  if (CollidesBySkeleton(mask)) {
+    if (current != nullptr && current->GetSkeletonData() == mask->i_skeleton->Data()) return current;
+    delete current;
+    Attach().maskSkeleton = new CSkeletonInstance(mask->i_skeleton);
+    MarkBoxDirty();
+    return m_pAttachments->maskSkeleton;
+  }
+  if (current != nullptr) {
+    delete current;
     m_pAttachments->maskSkeleton = nullptr;
     MarkBoxDirty();
   }
@@ -137,8 +157,18 @@ CSkeletonInstance* CInstance::MaskCollisionSkeleton() {
 }
 
 CSkeletonInstance* CInstance::GetCollisionSkeleton() {
-  CSkeletonInstance* mask = MaskCollisionSkeleton();
-  return mask != nullptr ? mask : SkeletonAnimation();
+  if (i_maskindex >= 0) return MaskCollisionSkeleton();
+  return CollidesBySkeleton(Sprite_Data(i_spriteindex)) ? SkeletonAnimation() : nullptr;
 }
 
 bool CInstance::UseSkeletonCollision() { return GetCollisionSkeleton() != nullptr; }
+
+float CInstance::CollisionImageIndex(bool consume) {
+  if (i_maskindex >= 0 && CollidesBySkeleton(Sprite_Data(i_maskindex))) return 0;
+  float frame = GetImageIndex();
+  if (consume) {
+    frame += i_imagedelta;
+    i_imagedelta = 0;
+  }
+  return frame;
+}

@@ -5,9 +5,32 @@
 
 #include "Files/Instance/Instance.h"
 #include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/SkeletonDraw.h"
+#include "Files/Sprite/SkeletonHooks.h"
 #include "Files/Sprite/Sprite.h"
 
+namespace {
+
+// The instance's own skeleton at its image index plus the frames it wrapped
+// past since the last pose; its events reach it while it draws.
+void DrawInstanceSkeleton(const CSprite* sprite, CInstance* instance, float xscale, float yscale, float angle,
+                          uint32_t colour, float alpha) {
+  const float frame = instance->GetImageIndex() + instance->i_imagedelta;
+  instance->i_imagedelta = 0;
+  CInstance* previous = g_SkeletonDrawInstance;
+  g_SkeletonDrawInstance = instance;
+  SkeletonDraw_Sprite(sprite, frame, instance->i_x, instance->i_y, xscale, yscale, angle, colour, alpha);
+  g_SkeletonDrawInstance = previous;
+}
+
+}  // namespace
+
 void CSprite::Draw(CInstance* instance) {
+  if (IsSkeleton()) {
+    DrawInstanceSkeleton(this, instance, instance->i_imagescalex, instance->i_imagescaley,
+                         instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha);
+    return;
+  }
   if (i_numFrames <= 0) return;
   if (!InView(instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley)) return;
   // Read after culling: the skeleton form may rescale the index.
@@ -27,6 +50,10 @@ void CSprite::Draw(CInstance* instance) {
 }
 
 void CSprite::DrawSimple(CInstance* instance) {
+  if (IsSkeleton()) {
+    DrawInstanceSkeleton(this, instance, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
+    return;
+  }
   if (!InView(instance->i_x, instance->i_y, 1.0f, 1.0f)) return;
   if (i_numFrames <= 0) return;
   float index = instance->GetImageIndex();

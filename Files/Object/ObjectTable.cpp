@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/LazyNameIndex.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -32,7 +33,8 @@ void Object_Init() {
   g_ObjectHash = new Hash<CObjectKZ>(512);
   RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
   ReportNames_SetObjectSource(Object_Name);
-  AssetLookup_Install(ASSET_OBJECT, {Object_Find, Object_Name, Object_Exists, Object_List, Object_Find});
+  AssetLookup_Install(ASSET_OBJECT,
+                      {Object_Find, Object_Name, Object_Exists, Object_List, Object_Find, NameTables_Epoch});
 }
 
 int Object_Add() {

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/LazyNameIndex.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -62,7 +63,8 @@ void Path_Quit() {
 void Path_Init() {
   Path_Quit();
   RegisterChunkLoader(ChunkTag("PATH"), LoadPathChunk);
-  AssetLookup_Install(ASSET_PATH, {Path_Find, Path_Name, Path_Exists, Path_List, Path_Find});
+  AssetLookup_Install(ASSET_PATH,
+                      {Path_Find, Path_Name, Path_Exists, Path_List, Path_Find, NameTables_Epoch});
 }
 
 bool Path_Load(uint8_t* chunk, uint32_t length, uint8_t*) {

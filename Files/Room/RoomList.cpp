@@ -7,6 +7,7 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/LazyNameIndex.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Code/AssetLookup.h"
@@ -93,8 +94,9 @@ void Room_Init() {
   RegisterChunkLoader(kRoomChunkTag, RoomList_LoadChunk);
   ReportNames_SetRoomSource(Room_Name);
   Room_SetFirstRoomTest(RoomList_IsFirst);
-  AssetLookup_Install(ASSET_ROOM, {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists,
-                                   Room_List, static_cast<int (*)(const NameKey&)>(Room_Find)});
+  AssetLookup_Install(ASSET_ROOM,
+                      {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists, Room_List,
+                       static_cast<int (*)(const NameKey&)>(Room_Find), NameTables_Epoch});
 }
 
 bool Room_Prepare() { return true; }

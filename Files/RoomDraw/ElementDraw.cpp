@@ -16,6 +16,7 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/RoomDraw/LayerDraw.h"
+#include "Files/Sprite/SkeletonHooks.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -106,7 +107,11 @@ void DrawLayerInstanceElement(const float*, CLayer*, CLayerElementBase* element)
   if ((instance->i_flags & kInstanceDrawMask) != INSTANCE_VISIBLE) return;
   if (instance->Is(kInstanceSequenceControlled) && instance->Is(INSTANCE_DRAWN_BY_SEQUENCE)) return;
   if (instance->m_pObject != nullptr && instance->m_pObject->HasEventRecursive(kDrawEvent, 0)) {
+    // Skeleton sprites the draw event draws show the instance's own pose.
+    CInstance* previous = g_SkeletonDrawInstance;
+    g_SkeletonDrawInstance = instance;
     Perform_Event(instance, instance, kDrawEvent, 0);
+    g_SkeletonDrawInstance = previous;
     return;
   }
   CSprite* sprite = ExistingSprite(instance->i_spriteindex);

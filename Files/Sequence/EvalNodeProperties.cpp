@@ -309,14 +309,7 @@ void Node_GetParent(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 void Node_GetActiveTracks(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   TrackEvalNode* node = NodeOf(self);
   if (node == nullptr) return;
-  int count = 0;
-  for (TrackEvalNode* child = node->activeTracks; child != nullptr; child = child->next) ++count;
-  auto childAt = [&](int i) {
-    TrackEvalNode* child = node->activeTracks;
-    while (i-- > 0) child = child->next;
-    return child;
-  };
-  GetObjectList(result, arguments, count, childAt);
+  GetLinkedObjectList(result, arguments, node->activeTracks);
 }
 
 using TE = TextEffects;

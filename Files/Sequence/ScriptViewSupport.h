@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/QJObjectBase.h"
@@ -100,6 +101,14 @@ void GetObjectList(RValue& result, const RValue* index, int count, At objectAt) 
     return;
   }
   SetNewArray(result, count, [&](int i, RValue* cell) { RValue_SetObject(cell, objectAt(i)); });
+}
+
+// GetObjectList over a list linked through `next`, from `first`.
+template <typename Node>
+void GetLinkedObjectList(RValue& result, const RValue* index, Node* first) {
+  std::vector<Node*> nodes;
+  for (Node* node = first; node != nullptr; node = node->next) nodes.push_back(node);
+  GetObjectList(result, index, int(nodes.size()), [&](int i) { return nodes[size_t(i)]; });
 }
 
 // The array a script assigns to a list property: null when the value is not

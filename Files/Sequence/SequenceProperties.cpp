@@ -342,10 +342,7 @@ void Instance_SetVolume(RValue&, CInstance* self, CInstance*, int, RValue* argum
 void Instance_GetActiveTracks(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   CSequenceInstance* instance = InstanceOf(self);
   if (instance == nullptr) return;
-  std::vector<TrackEvalNode*> nodes;
-  for (TrackEvalNode* node = instance->activeTracks; node != nullptr; node = node->next)
-    nodes.push_back(node);
-  GetObjectList(result, arguments, int(nodes.size()), [&](int i) { return nodes[size_t(i)]; });
+  GetLinkedObjectList(result, arguments, instance->activeTracks);
 }
 
 void Instance_GetElementID(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -478,10 +475,6 @@ void Track_GetKeyframes(RValue& result, CInstance* self, CInstance*, int, RValue
 void Track_SetKeyframes(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
   CSequenceBaseTrack* track = TrackOf(self);
   if (track == nullptr) return;
-  if (HasIndex(&arguments[1])) {
-    QJError("Can't currently set an individual element of the keyframes property");
-    return;
-  }
   KeyframeStore_AssignKeyframes(track->getKeyframes(), arguments, "Track data is corrupted");
 }
 

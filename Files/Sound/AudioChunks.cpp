@@ -99,6 +99,7 @@ const char* SoundName(int index) {
   return QJAL_AudioGetName(index, &name) == QJAL_OK ? name : nullptr;
 }
 bool SoundExists(int index) { return SoundName(index) != nullptr; }
+uint64_t SoundNamesVersion() { return QJAL_AudioNamesVersion(); }
 void ListSounds(std::vector<int>& indices) {
   int32_t count = 0;
   if (QJAL_AudioGetCount(&count) != QJAL_OK || count <= 0) return;
@@ -109,7 +110,8 @@ void ListSounds(std::vector<int>& indices) {
 }  // namespace
 
 void Audio_RegisterChunkLoaders() {
-  AssetLookup_Install(ASSET_SOUND, {FindSound, SoundName, SoundExists, ListSounds});
+  AssetLookup_Install(ASSET_SOUND,
+                      {FindSound, SoundName, SoundExists, ListSounds, nullptr, SoundNamesVersion});
   RegisterChunkLoader(ChunkTag("SOND"), LoadChunk<Audio_WADLoadAssets>);
   RegisterChunkLoader(ChunkTag("AGRP"), LoadChunk<Audio_WADLoadGroups>);
   RegisterChunkLoader(ChunkTag("AUDO"), LoadDefaultGroupData);

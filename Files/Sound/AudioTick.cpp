@@ -27,30 +27,46 @@ void Audio_Tick() {
 }
 
 namespace {
-// The maps of one tick's ended voices, posted together. Main thread only;
-// kept between ticks so a busy frame reserves nothing.
-std::vector<int>& EndedMaps() {
-  static std::vector<int> maps;
-  return maps;
+// One tick's ended voices, their map entries and map indices, posted
+// together. Main thread only; kept between ticks so a busy frame reserves
+// nothing.
+struct EndedBatch {
+  std::vector<QJAL_EndOfPlaybackEvent> events;
+  std::vector<DsMapEntry> entries;
+  std::vector<int> maps;
+};
+EndedBatch& Ended() {
+  static EndedBatch batch;
+  return batch;
 }
 }  // namespace
 
 void Audio_GenerateEndOfPlaybackEvents() {
   if (!Audio_Guard("Audio_GenerateEndOfPlaybackEvents")) return;
-  std::vector<int>& maps = EndedMaps();
-  maps.clear();
+  EndedBatch& batch = Ended();
+  batch.events.clear();
   for (;;) {
     QJAL_EndOfPlaybackEvent ended{};
     const qjal_result_t result = QJAL_PopEndOfPlaybackEvent(&ended);
     if (result != QJAL_OK) {
-      // Posted before the result is checked: a raised error leaves no map behind.
-      CreateAsynEventsWithDSMaps(maps.data(), static_cast<int>(maps.size()), AUDIO_EVENT_PLAYBACK_ENDED);
-      maps.clear();
+      // The maps are made and their slots taken under one lock, then posted
+      // together, before the result is checked: a raised error leaves no map
+      // behind.
+      const int count = static_cast<int>(batch.events.size());
+      batch.entries.clear();
+      for (const QJAL_EndOfPlaybackEvent& event : batch.events) {
+        batch.entries.push_back({"sound_id", double(event.voice), nullptr});
+        batch.entries.push_back({"asset_id", double(event.asset), nullptr});
+        batch.entries.push_back({"was_stopped", event.was_stopped ? 1.0 : 0.0, nullptr});
+      }
+      batch.maps.resize(static_cast<size_t>(count));
+      CreateDsMaps(count, 3, batch.entries.data(), batch.maps.data());
+      CreateAsynEventsWithDSMaps(batch.maps.data(), count, AUDIO_EVENT_PLAYBACK_ENDED);
+      batch.events.clear();
       CheckQJAL(result);
       return;
     }
-    maps.push_back(CreateDsMap(3, "sound_id", double(ended.voice), nullptr, "asset_id", double(ended.asset),
-                               nullptr, "was_stopped", ended.was_stopped ? 1.0 : 0.0, nullptr));
+    batch.events.push_back(ended);
   }
 }
 

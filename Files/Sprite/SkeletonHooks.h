@@ -6,11 +6,15 @@
 #pragma once
 
 class CInstance;
+class CSkeletonInstance;
 class CSprite;
 
 struct SkeletonInstanceHooks {
   float (*imageSpeed)(CInstance* instance) = nullptr;
   CSprite* (*spriteOf)(CInstance* instance) = nullptr;
+  // The instance's skeleton (made on first use), null when its sprite is
+  // not a skeleton sprite.
+  CSkeletonInstance* (*skeletonOf)(CInstance* instance) = nullptr;
   bool (*isObjectInstance)(CInstance* instance) = nullptr;
   // Other event `subtype` with the instance as self and other.
   void (*performOtherEvent)(CInstance* instance, int subtype) = nullptr;

@@ -17,6 +17,7 @@
 #include "Files/Animation/SkelBounds.h"
 #include "Files/Animation/SkelData.h"
 #include "Files/Animation/SkelSkeleton.h"
+#include "Files/Graphics/QJRect.h"
 #include "Files/Sprite/SkeletonSprite.h"
 
 class CDS_List;
@@ -173,6 +174,20 @@ class CSkeletonInstance {
   // does not collide.
   bool RectangleCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
                           float y1, float x2, float y2);
+  // Poses for the draw instance's sprite (no instance told) and writes the
+  // polygons' box; false, out untouched, without bounding boxes.
+  bool ComputeBoundingBox(tagQJRECT& out, float frame, float x, float y, float xscale, float yscale,
+                          float angle);
+  // Pixels of the ellipse inscribed in r that lie in this skeleton's box,
+  // within the frame the transform maps the box to, and inside a polygon.
+  bool EllipseCollision(float frame, float x, float y, float xscale, float yscale, float angle,
+                        const tagQJRECT& r);
+  // Pixels of the other instance's box (otherBox) set in the other sprite's
+  // mask of otherFrame under its transform and inside one of this
+  // skeleton's polygons.
+  bool SpriteCollision(float frame, float x, float y, float xscale, float yscale, float angle,
+                       const CSprite* other, const tagQJRECT& otherBox, int otherFrame, float otherX,
+                       float otherY, float otherXscale, float otherYscale, float otherAngle);
   // Edges of the other's polygons against this one's: polygons nested
   // without crossing edges do not collide.
   bool SkeletonCollision(float frame, float x, float y, float xscale, float yscale, float angle,

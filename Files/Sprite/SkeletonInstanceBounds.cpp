@@ -1,8 +1,11 @@
 // Bounds and collisions of a skeleton instance through its bounding-box
 // attachments.
 #include <algorithm>
+#include <cmath>
 
+#include "Files/Sprite/SkeletonHooks.h"
 #include "Files/Sprite/SkeletonInstance.h"
+#include "Files/Sprite/Sprite.h"
 
 void CSkeletonInstance::UpdateWorldTransformAndBounds() {
   if (m_skeleton == nullptr) return;
@@ -165,4 +168,98 @@ std::vector<std::string> CSkeletonInstance::SlotsAtPoint(float px, float py) con
     if (hit) hits.push_back(slot.data->name);
   }
   return hits;
+}
+
+namespace {
+
+constexpr float kPiSingle = 3.1415927f;
+
+// Pixel columns or rows from `low` to `high` (inclusive, truncated), the
+// range between the box and the other shape.
+bool PixelRange(float boxLow, float boxHigh, float low, float high, int& from, int& to) {
+  const float a = std::trunc(std::max(boxLow, low)), b = std::trunc(std::min(boxHigh, high));
+  // Ranges beyond the int range are far outside any room.
+  if (!(a >= -2147483648.0f && b <= 2147483520.0f)) return false;
+  from = int(a), to = int(b);
+  return from <= to;
+}
+
+}  // namespace
+
+bool CSkeletonInstance::ComputeBoundingBox(tagQJRECT& out, float frame, float x, float y, float xscale,
+                                           float yscale, float angle) {
+  if (m_skeleton == nullptr) return false;
+  const CSprite* sprite = g_SkeletonDrawInstance != nullptr && g_SkeletonInstanceHooks.spriteOf != nullptr
+                              ? g_SkeletonInstanceHooks.spriteOf(g_SkeletonDrawInstance)
+                              : nullptr;
+  SetAnimationTransform(frame, x, y, xscale, yscale, angle, nullptr, sprite);
+  if (m_bounds.Count() < 1) return false;
+  out = {m_bounds.minX, m_bounds.minY, m_bounds.maxX, m_bounds.maxY};
+  return true;
+}
+
+bool CSkeletonInstance::EllipseCollision(float frame, float x, float y, float xscale, float yscale,
+                                         float angle, const tagQJRECT& r) {
+  if (m_skeleton == nullptr) return false;
+  SetAnimationTransform(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
+  if (m_bounds.Count() < 1) return false;
+  const float minX = m_bounds.minX, minY = m_bounds.minY, maxX = m_bounds.maxX, maxY = m_bounds.maxY;
+  const float w = maxX - minX, h = maxY - minY;
+  const float ox = m_skeleton->x - minX, oy = m_skeleton->y - minY;
+  const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const float hx = (r.right - r.left) / 2, hy = (r.bottom - r.top) / 2;
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  if (!PixelRange(minX, maxX, r.left, r.right, i0, i1) || !PixelRange(minY, maxY, r.top, r.bottom, j0, j1))
+    return false;
+  const bool plain = xscale == 1 && yscale == 1 && std::fabs(angle) < 0.0001f;
+  const float bx = std::trunc(x - ox - 0.5f), by = std::trunc(y - oy - 0.5f);
+  const float radians = angle * -kPiSingle / 180;
+  const float sinA = std::sin(radians), cosA = std::cos(radians);
+  for (int i = i0; i <= i1; ++i) {
+    for (int j = j0; j <= j1; ++j) {
+      const float ex = (float(i) - cx) / hx, ey = (float(j) - cy) / hy;
+      if (!(ex * ex + ey * ey <= 1)) continue;
+      if (plain) {
+        const float u = float(i) - bx, v = float(j) - by;
+        if (u < 0 || u >= w || v < 0 || v >= h) continue;
+      } else {
+        const float dx = float(i) - x, dy = float(j) - y;
+        const float u = std::floor((cosA * dx + sinA * dy) / xscale + ox);
+        const float v = std::floor((cosA * dy - sinA * dx) / yscale + oy);
+        if (!(u >= 0 && u < w && v >= 0 && v < h)) continue;
+      }
+      if (m_bounds.ContainsPoint(float(i), float(j)) != nullptr) return true;
+    }
+  }
+  return false;
+}
+
+bool CSkeletonInstance::SpriteCollision(float frame, float x, float y, float xscale, float yscale,
+                                        float angle, const CSprite* other, const tagQJRECT& otherBox,
+                                        int otherFrame, float otherX, float otherY, float otherXscale,
+                                        float otherYscale, float otherAngle) {
+  if (m_skeleton == nullptr) return false;
+  SetAnimationTransform(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
+  if (other == nullptr || other->GetCount() <= 0 || m_bounds.Count() < 1) return false;
+  const uint8_t* mask = other->GetMaskData(otherFrame);
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  if (!PixelRange(m_bounds.minX, m_bounds.maxX, otherBox.left, otherBox.right, i0, i1) ||
+      !PixelRange(m_bounds.minY, m_bounds.maxY, otherBox.top, otherBox.bottom, j0, j1))
+    return false;
+  const float radians = otherAngle * -kPiSingle / 180;
+  const float sinA = std::sin(radians), cosA = std::cos(radians);
+  const float invX = 1 / otherXscale, invY = 1 / otherYscale;
+  const float xo = float(other->i_xorigin), yo = float(other->i_yorigin);
+  for (int i = i0; i <= i1; ++i) {
+    for (int j = j0; j <= j1; ++j) {
+      const float dx = float(i) - otherX, dy = float(j) - otherY;
+      const float mx = std::trunc(xo + (cosA * dx + sinA * dy) * invX);
+      const float my = std::trunc(yo + (cosA * dy - sinA * dx) * invY);
+      // Positions beyond the int range lie outside every mask.
+      if (!(std::fabs(mx) < 1e9f && std::fabs(my) < 1e9f)) continue;
+      if (!other->ColMaskSet(int(mx), int(my), mask)) continue;
+      if (m_bounds.ContainsPoint(float(i), float(j)) != nullptr) return true;
+    }
+  }
+  return false;
 }

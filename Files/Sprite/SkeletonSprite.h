@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Files/Animation/SkelAttachmentLoader.h"
+#include "Files/Animation/SkelClipping.h"
 #include "Files/Animation/SkelData.h"
 #include "Files/Animation/SkelJson.h"
 #include "Files/Graphics/TexturePageEntry.h"
@@ -123,6 +124,12 @@ class CSkeletonSprite {
 
   skel::SkeletonData* Data() const { return m_data.get(); }
   skel::Atlas* GetAtlas() const { return m_atlas.get(); }
+  // The clipper every instance of the sprite draws with; made on first use.
+  skel::SkeletonClipping* Clipper() const { return m_clipper.get(); }
+  skel::SkeletonClipping& MakeClipper() {
+    if (m_clipper == nullptr) m_clipper = std::make_unique<skel::SkeletonClipping>();
+    return *m_clipper;
+  }
 
  private:
   class PageHost;
@@ -137,6 +144,7 @@ class CSkeletonSprite {
   std::string m_error;
   std::string m_fileName, m_fileDirectory;
   std::vector<PendingPage> m_pendingPages;
+  std::unique_ptr<skel::SkeletonClipping> m_clipper;
   bool m_premultiplied = false;
 };
 

@@ -332,6 +332,9 @@ float fwrap(float value, float range) {
 
 int GetIndexFromImageIndex(float index, int count) {
   if (count < 1) return 0;
+  // Nearly every draw names a frame the sprite has, where truncating is
+  // flooring: no rounding call and no division for it.
+  if (index >= 0.0f && index < float(count)) return int(index);
   const float floored = std::floor(index);
   // A number outside the 32-bit range has no frame of its own; frame 0 stands in.
   if (!(floored >= -2147483648.0f && floored < 2147483648.0f)) return 0;

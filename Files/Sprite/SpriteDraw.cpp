@@ -1,8 +1,8 @@
 // The drawing family of CSprite: frame choice, culling against the view
 // frustum, and the hand-over to the drawer of the sprite's kind. Bitmap
 // frames go to the page-entry drawing; enabled nine-slice settings to their
-// own drawer; SWF and vector sprites to theirs (SWFDraw.cpp). Skeleton
-// sprites have no drawer yet and draw nothing.
+// own drawer; SWF and vector sprites to theirs (SWFDraw.cpp); skeleton
+// sprites to the skeleton drawer (SkeletonDraw.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewFrustum.h"
 #include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/SkeletonDraw.h"
 #include "Files/Sprite/Sprite.h"
 
 namespace {
@@ -206,6 +207,10 @@ void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int 
 void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
   if (NoFrameToDraw(this, subimg)) return;
+  if (IsSkeleton()) {
+    SkeletonDraw_Sprite(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
+    return;
+  }
   if (!InView(x, y, xscale, yscale)) return;
   const int frame = FrameOf(subimg);
   if (DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha)) return;
@@ -219,6 +224,10 @@ void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, f
 }
 
 void CSprite::DrawSimple(float subimg, float x, float y) {
+  if (IsSkeleton()) {
+    SkeletonDraw_Sprite(this, subimg, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f);
+    return;
+  }
   if (NoFrameToDraw(this, subimg)) return;
   if (!InView(x, y, 1.0f, 1.0f)) return;
   const int frame = FrameOf(subimg);

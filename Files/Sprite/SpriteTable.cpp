@@ -8,6 +8,7 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/NameFilter.h"
 #include "Files/Base/NameKey.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -80,7 +81,8 @@ ChunkResult LoadSpriteChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
 void Sprite_Init() {
   EmptyTable();
   RegisterChunkLoader(ChunkTag("SPRT"), LoadSpriteChunk);
-  AssetLookup_Install(ASSET_SPRITE, {Sprite_Find, Sprite_Name, Sprite_Exists, Sprite_List, Sprite_Find});
+  AssetLookup_Install(ASSET_SPRITE,
+                      {Sprite_Find, Sprite_Name, Sprite_Exists, Sprite_List, Sprite_Find, NameTables_Epoch});
 }
 
 bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {

@@ -64,11 +64,20 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int heig
     FlushShader();
   }
   const PresentRect rect = AspectAdjusted(surface, x, y, width, height, keepAspect);
-  if (!setStates || !CopyUnscaled(rect))
-    GR_Surface_DrawStretched(g_ApplicationSurface, rect.x, rect.y, rect.w, rect.h, kWhite, 1.0f);
+  const bool copied = setStates && CopyUnscaled(rect);
+  if (!copied) GR_Surface_DrawStretched(g_ApplicationSurface, rect.x, rect.y, rect.w, rect.h, kWhite, 1.0f);
   Graphics::Flush();
   if (setStates) {
-    g_States.Force();
+    // The states were switched off behind the manager's back. A copy changed
+    // nothing else, so only they go back to what the manager holds, which the
+    // flush before the present had put in force; a drawn quad may have changed
+    // more, and every state is sent again.
+    if (copied) {
+      for (eRenderState state : kPresentStatesOff)
+        Graphics::SetRenderState(state, g_States.GetRenderState(state));
+    } else {
+      g_States.Force();
+    }
     Shader_Set(userShader);
     FlushShader();
   }

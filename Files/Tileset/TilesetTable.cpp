@@ -6,6 +6,7 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/LazyNameIndex.h"
 #include "Files/Base/NameKey.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -79,7 +80,7 @@ void Tileset_Init() {
   RegisterChunkLoader(ChunkTag("BGND"), LoadTilesetChunk);
   AssetLookup_Install(ASSET_TILESET,
                       {static_cast<int (*)(const char*)>(Tileset_Find), Tileset_Name, Tileset_Exists,
-                       Tileset_List, static_cast<int (*)(const NameKey&)>(Tileset_Find)});
+                       Tileset_List, static_cast<int (*)(const NameKey&)>(Tileset_Find), NameTables_Epoch});
   LayerSeams seams = Layer_Seams();
   seams.tilesetAnimation = TilesetAnimation;
   Layer_SetSeams(&seams);

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/LazyNameIndex.h"
+#include "Files/Base/NameTablesEpoch.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ReportNames.h"
@@ -64,8 +65,8 @@ void TimeLine_Init() {
   DeleteTable();
   ReportNames_SetTimeLineSource(TimeLine_Name);
   RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
-  AssetLookup_Install(ASSET_TIMELINE,
-                      {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List, TimeLine_Find});
+  AssetLookup_Install(ASSET_TIMELINE, {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List,
+                                       TimeLine_Find, NameTables_Epoch});
 }
 
 void TimeLine_Quit() { DeleteTable(); }

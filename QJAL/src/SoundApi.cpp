@@ -19,6 +19,7 @@ void ForgetName(SoundTables& t, int32_t id) {
   auto it = t.nameMap.find(name);
   if (it == t.nameMap.end() || it->second != id) return;
   t.nameMap.erase(it);
+  ++t.namesVersion;
   for (size_t i = 0; i < t.names.size(); ++i) {
     if (!name.empty() && t.names[i] == name) {
       t.nameMap.emplace(name, static_cast<int32_t>(i));
@@ -93,6 +94,7 @@ qjal_result_t QJAL_AudioCreate(const QJAL_Asset* record, int32_t* id) {
     t.names.push_back(sound->m_name);
   }
   t.nameMap.emplace(sound->m_name, index);  // an existing entry keeps its id
+  ++t.namesVersion;
   Audio_GroupAddSound(sound);
   *id = index;
   return QJAL_OK;
@@ -128,6 +130,8 @@ qjal_result_t QJAL_WADLoadAssetAudioData(int32_t group, int32_t dataIndex, void*
       QJAL_ERR_INVALID_INDEX,
       "An audio asset from the given audio group with the given index could not be found\n");
 }
+
+uint64_t QJAL_AudioNamesVersion() { return Audio_SoundTables().namesVersion; }
 
 qjal_result_t QJAL_AudioGetIdFromName(const char* name, int32_t* id) {
   if (!id) return qjal::fail::NullParameter();

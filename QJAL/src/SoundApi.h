@@ -32,6 +32,9 @@ qjal_result_t QJAL_AudioFree(int32_t id);
 // block: a 32-bit byte count followed by the bytes; not owned.
 qjal_result_t QJAL_WADLoadAssetAudioData(int32_t group, int32_t dataIndex, void* block);
 qjal_result_t QJAL_AudioGetIdFromName(const char* name, int32_t* id);
+// Rises whenever a name starts or stops naming an asset, so a caller that
+// remembers which names no asset has knows when to forget them.
+uint64_t QJAL_AudioNamesVersion();
 qjal_result_t QJAL_AudioGetCount(int32_t* count);
 // ids must hold QJAL_AudioGetCount entries.
 qjal_result_t QJAL_AudioGetIds(int32_t* ids);

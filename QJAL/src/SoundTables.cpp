@@ -49,4 +49,5 @@ void Audio_DestroyAllSounds() {
   }
   t.names.clear();
   t.nameMap.clear();
+  ++t.namesVersion;
 }

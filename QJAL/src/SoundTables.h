@@ -19,6 +19,7 @@ struct SoundTables {
   std::vector<cAudio_Sound*> sounds;  // asset ids 0 to 99999
   std::vector<std::string> names;     // parallel to sounds; empty for a free slot
   std::unordered_map<std::string, int32_t> nameMap;
+  uint64_t namesVersion = 0;  // raised whenever nameMap gains or loses a name
   std::vector<cAudio_Sound*> bufferSounds;
   std::vector<cAudio_Sound*> queueSounds;
   std::vector<cAudio_Sound*> mStreamSounds;

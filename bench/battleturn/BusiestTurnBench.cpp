@@ -13,9 +13,21 @@
 // events of every phase but Draw, the collector); its drawing is the draw
 // phase, the frame's end and the wait for the renderer to finish. Printed:
 // the mean and the 99th percentile of each, their ratios to the aims (ours:
-// step 2 ms, drawing 8 ms), and the instance counts at the turn's peak.
+// step 2 ms, drawing 8 ms, which only a GPU can meet), and the instance
+// counts at the turn's peak. Beside them, what a drawn frame of the turn
+// makes on average (whole-picture filter passes, framebuffer copies and
+// clears), and, in the same
+// process after the turn, the cost of one plain pass over the whole
+// application surface and of the present: the software renderer's aim
+// (ours) is a drawing mean within 1.5 x (that pass + the present), a floor
+// no code can go below when a frame must fill the surface and show it.
+//
+// BATTLETURN_ART=1k or 2k sets the art the game loads (as its settings'
+// texture size would); unset, the game's own settings choose. The renderer's
+// threads follow LP_NUM_THREADS and the cores taskset gives the process.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +40,15 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/qjMatrix.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Effects/EffectsManager.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/PlatformWindow.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -43,6 +59,9 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Step/Step.h"
+#include "Files/Surface/Surface.h"
+#include "Files/Surface/SurfacePresent.h"
+#include "Files/Surface/SurfaceTargets.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Video/VideoPlayer.h"
 #include "Platform/Timing.h"
@@ -70,6 +89,41 @@ int TurnFramesToTime() {
   return frames > 0 ? std::min(frames, kTurnMaxFrames) : kTurnMaxFrames;
 }
 constexpr double kTurnStepAimMs = 2, kTurnDrawAimMs = 8;
+// The software renderer's aim: the drawing mean over one whole pass and the
+// present.
+constexpr double kTurnFloorFactor = 1.5;
+
+// BATTLETURN_ART: 0 for 1k art, 1 for 2k, -1 to leave the game's setting.
+int TurnArtSize() {
+  const char* art = std::getenv("BATTLETURN_ART");
+  if (art == nullptr) return -1;
+  const std::string text = art;
+  return text == "1k" ? 0 : text == "2k" ? 1 : -1;
+}
+
+// What the drawing asks of the driver, counted through its entry points:
+// clears and framebuffer copies.
+struct TurnGLCounts {
+  int64_t clears = 0, copies = 0;
+};
+TurnGLCounts s_turnGL;
+void (*s_turnClear)(GLbitfield) = nullptr;
+void (*s_turnBlit)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
+void TurnCountedClear(GLbitfield mask) {
+  ++s_turnGL.clears;
+  s_turnClear(mask);
+}
+void TurnCountedBlit(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask,
+                     GLenum filter) {
+  ++s_turnGL.copies;
+  s_turnBlit(a, b, c, d, e, f, g, h, mask, filter);
+}
+void TurnInstallCounters() {
+  s_turnClear = g_GL.Clear;
+  g_GL.Clear = TurnCountedClear;
+  s_turnBlit = g_GL.BlitFramebuffer;
+  if (s_turnBlit != nullptr) g_GL.BlitFramebuffer = TurnCountedBlit;
+}
 constexpr const char* kTurnCostlyLayers[] = {"Efeito_Blur", "Efeito_Distorcao", "Cenarios_chao",
                                              "Background"};
 
@@ -163,6 +217,7 @@ const char* TurnStartGame() {
   Timing_Init();
   Timing_SetSleepMargin(0);
   SetStepFunction(TurnTimedStep);
+  TurnInstallCounters();
   return nullptr;
 }
 
@@ -171,9 +226,14 @@ const char* TurnStartGame() {
 // the drawing's milliseconds.
 struct TurnFrameTimes {
   double step = 0, draw = 0;
+  // What the frame made: whole-picture filter passes (each a temporary
+  // surface), clears, framebuffer copies.
+  int64_t filterPasses = 0, clears = 0, copies = 0;
 };
 TurnFrameTimes TurnFrame() {
   s_turnClock.now += kTurnStepMicroseconds;
+  const TurnGLCounts before = s_turnGL;
+  const int64_t passesBefore = Effects_Manager().TempSurfacesTaken();
   const TurnTime start = TurnNow();
   s_drawStart = s_drawEnd = s_collectStart = s_collectEnd = start;
   MainLoop_Process();
@@ -185,7 +245,84 @@ TurnFrameTimes TurnFrame() {
   TurnFrameTimes times;
   times.draw = TurnMs(s_drawStart, s_drawEnd) + TurnMs(s_collectEnd, end);
   times.step = TurnMs(start, end) - times.draw;
+  times.filterPasses = Effects_Manager().TempSurfacesTaken() - passesBefore;
+  times.clears = s_turnGL.clears - before.clears;
+  times.copies = s_turnGL.copies - before.copies;
   return times;
+}
+
+// The median of `runs` timings of one call, each waited out by reading a
+// pixel back.
+template <typename Work>
+double TurnMedianMs(int runs, Work work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const TurnTime start = TurnNow();
+    work();
+    uint32_t pixel = 0;
+    g_GL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    benchmark::DoNotOptimize(pixel);
+    times.push_back(TurnMs(start, TurnNow()));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// One plain pass over the whole application surface: its picture drawn
+// unblended into a spare surface of its size, as a filter's pass draws.
+double TurnSurfacePassMs() {
+  const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
+  const int spare = GR_Surface_Create(w, h, -1, eTextureFormat_RGBA8);
+  if (spare < 0) return 0;
+  const double ms = TurnMedianMs(15, [&] {
+    QJKZL_surface_set_target(spare, -1);
+    const uint32_t blend = g_States.GetRenderState(eRenderState_AlphaBlendEnable);
+    g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+    GR_Surface_Draw(g_ApplicationSurface, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    Graphics::Flush();
+    g_States.SetRenderState(eRenderState_AlphaBlendEnable, blend);
+    QJKZL_surface_reset_target();
+  });
+  GR_Surface_Free(spare, false);
+  return ms;
+}
+
+// The copy a whole-picture filter makes back over its target after its
+// pass, as the filter host makes it when the states allow: one framebuffer
+// copy of a spare surface of the application surface's size. 0 when the
+// back end has no such copy.
+double TurnCopyBackMs() {
+  const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
+  const int spare = GR_Surface_Create(w, h, -1, eTextureFormat_RGBA8);
+  const int target = GR_Surface_Create(w, h, -1, eTextureFormat_RGBA8);
+  bool copied = spare >= 0 && target >= 0;
+  double ms = 0;
+  if (copied) {
+    ms = TurnMedianMs(15, [&] {
+      QJKZL_surface_set_target(target, -1);
+      Graphics::SetViewPort(0, 0, w, h);
+      qjMatrix identity;
+      qjMatrix::SetIdentity(&identity);
+      Graphics::SetMatrices(identity.m, identity.m, identity.m);
+      const float sign = float(g_RenderTargetActive);
+      copied = Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(GR_Surface_Get_Texture(spare)), w, h,
+                                            -1.0f, sign, 2.0f, -2.0f * sign) &&
+               copied;
+      QJKZL_surface_reset_target();
+    });
+  }
+  if (spare >= 0) GR_Surface_Free(spare, false);
+  if (target >= 0) GR_Surface_Free(target, false);
+  return copied ? ms : 0;
+}
+
+// The present as the frame makes it: the application surface fitted into
+// the window.
+double TurnPresentMs() {
+  return TurnMedianMs(15, [] {
+    RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, kTurnWidth, kTurnHeight, true, false, true);
+    Graphics::Flush();
+  });
 }
 
 QJRValue TurnGlobal(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
@@ -276,7 +413,10 @@ void BusiestTurn(benchmark::State& state) {
   std::vector<double> steps, draws;
   TurnCounts peak;
   std::vector<int> peaks;
+  int64_t filterPasses = 0, clears = 0, copies = 0;
   for (auto _ : state) {
+    if (const int art = TurnArtSize(); art >= 0)
+      bench_game::CallGlobalFunction("ram_texture_size_set", {QJRValue(double(art)), QJRValue(false)});
     if (!TurnEnterBattle()) {
       state.SkipWithError("the battle did not start");
       return;
@@ -295,6 +435,9 @@ void BusiestTurn(benchmark::State& state) {
       if (Current_Room != kTurnBattleRoom) break;
       steps.push_back(times.step);
       draws.push_back(times.draw);
+      filterPasses += times.filterPasses;
+      clears += times.clears;
+      copies += times.copies;
       if (counts.instances > peak.instances) peak = counts;
       peaks[kTurnBusiest] = std::max(peaks[kTurnBusiest], counts.instances);
     }
@@ -307,6 +450,29 @@ void BusiestTurn(benchmark::State& state) {
     std::printf("turn %zu: peak instance count %d\n", turn, peaks[turn]);
   const double stepMean = TurnMean(steps), stepP99 = TurnP99(steps);
   const double drawMean = TurnMean(draws), drawP99 = TurnP99(draws);
+  const int surfaceW = GR_Surface_Get_Width(g_ApplicationSurface);
+  const int surfaceH = GR_Surface_Get_Height(g_ApplicationSurface);
+  const double frames = double(steps.size());
+  const double passMs = TurnSurfacePassMs(), presentMs = TurnPresentMs();
+  const double floorMs = kTurnFloorFactor * (passMs + presentMs);
+  const double copyMs = TurnCopyBackMs();
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  // The cores taskset left the process, not the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  std::printf("art %s, application surface %d x %d, window %d x %d, LP_NUM_THREADS=%s, %d cores\n",
+              TurnGlobal("ram_texture_size").asReal() == 0 ? "1k" : "2k", surfaceW, surfaceH, kTurnWidth,
+              kTurnHeight, threads != nullptr ? threads : "(unset)", cores);
+  std::printf(
+      "a drawn frame: %.2f filter passes (each with its copy back), %.2f framebuffer copies, %.2f "
+      "clears\n",
+      double(filterPasses) / frames, double(copies) / frames, double(clears) / frames);
+  std::printf("a filter's copy back over the application surface (a framebuffer copy) %.2f ms\n", copyMs);
+  std::printf(
+      "one application-surface pass %.2f ms, the present %.2f ms: drawing aim %.2f ms, drawing mean "
+      "%.2f ms (%.2f x the aim)\n",
+      passMs, presentMs, floorMs, drawMean, floorMs > 0 ? drawMean / floorMs : 0.0);
   state.counters["frames"] = double(steps.size());
   state.counters["step_mean_ms"] = stepMean;
   state.counters["step_p99_ms"] = stepP99;
@@ -320,6 +486,15 @@ void BusiestTurn(benchmark::State& state) {
   state.counters["step_p99_ms_aim"] = kTurnStepAimMs;
   state.counters["draw_mean_ms_aim"] = kTurnDrawAimMs;
   state.counters["draw_p99_ms_aim"] = kTurnDrawAimMs;
+  state.counters["surface_pass_ms"] = passMs;
+  state.counters["present_ms"] = presentMs;
+  state.counters["copy_back_ms"] = copyMs;
+  // The software renderer's row: the same mean against its own aim.
+  state.counters["draw_mean_sw_ms"] = drawMean;
+  state.counters["draw_mean_sw_ms_aim"] = floorMs;
+  state.counters["filter_passes"] = double(filterPasses) / frames;
+  state.counters["copies"] = double(copies) / frames;
+  state.counters["clears"] = double(clears) / frames;
 }
 
 }  // namespace

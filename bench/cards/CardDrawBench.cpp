@@ -13,9 +13,19 @@
 // own, fifteen faces and twelve price tags (each outlined sprite draws its
 // silhouette in a scratch surface of its own). Batches are not counted.
 //
-// Not within its aim: 4.99, 2.21, 1.33x as printed (median 2.21x) in three
-// runs on cores 0-5 at load average 19-22 (every core busy); the baseline's
-// frame took 72 to 248 ms from run to run, carta_draw's 274 to 356 ms.
+// Both sides run three repetitions and the ratio printed is of their
+// medians; the baseline draws one frame before its timing starts (the first
+// frame uploads the textures and builds the driver's programs, over a
+// second, and was once its only timed iteration, printing 0.14-0.24x).
+//
+// Not within its aim: 2.85, 3.00, 3.11x (median 3.00x; carta_draw's frame
+// 218-220 ms against 71-76 ms) in three runs pinned to one core (taskset -c
+// 6, bench lock; Mesa's software renderer shares that core). The twelve
+// price tags each outline their sprite in a scratch surface made and freed
+// for it (surface_create, a bind, surface_free); one scratch surface
+// kept and reused would save those, but it changes the built-ins the
+// outline calls and the ids later surfaces get, which the outline's tests
+// pin, so it waits for a decision.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -62,7 +72,8 @@ QJRValue CallBuiltin(QJBuiltin& builtin, std::initializer_list<QJRValue> values)
   std::vector<RValue*> pointers;
   for (QJRValue& value : held) pointers.push_back(&value);
   QJRValue result;
-  QJKZL_CallLegacyFunction(Global(), Global(), result, int(pointers.size()), builtin.Index(), pointers.data());
+  QJKZL_CallLegacyFunction(Global(), Global(), result, int(pointers.size()), builtin.Index(),
+                           pointers.data());
   return result;
 }
 
@@ -111,8 +122,8 @@ void Frame(CardScene& s, Draw draw) {
 
 void DrawCards(CardScene& s) {
   for (int i = 0; i < kHandCards + kSlottedCards; ++i) {
-    QJRValue x(CardX(i)), y(CardY(i)), scale(CardScale(i)), angle(i < kHandCards ? 3.0 : 1.0),
-        shut(i == 0), price(i < kHandCards), selected(false), result;
+    QJRValue x(CardX(i)), y(CardY(i)), scale(CardScale(i)), angle(i < kHandCards ? 3.0 : 1.0), shut(i == 0),
+        price(i < kHandCards), selected(false), result;
     RValue* args[] = {&s.cards[size_t(i)], &x, &y, &scale, &angle, &shut, &price, &selected};
     kzl_Script_carta_draw(Global(), Global(), result, 8, args);
   }
@@ -137,8 +148,9 @@ void DrawStraight(int i) {
     CallBuiltin(s_benchStretched, {205.0, 0.0, x + (50 + label * 160) * s, y + 1295 * s, 150 * s, 80 * s});
     CallBuiltin(s_benchText, {x + (70 + label * 160) * s, y + 1335 * s, "Raro", 0.35 * s, 0.35 * s, angle});
   }
-  CallBuiltin(s_benchTextExt, {x + 302 * s, y + 900 * s, "Um texto de carta de duas linhas, com valores 10 e 20.",
-                               130.0, 450 / 0.35, 0.35 * s, 0.35 * s, angle});
+  CallBuiltin(s_benchTextExt,
+              {x + 302 * s, y + 900 * s, "Um texto de carta de duas linhas, com valores 10 e 20.", 130.0,
+               450 / 0.35, 0.35 * s, 0.35 * s, angle});
   sprite(229, 0, 0, s);
   sprite(273, 0, 0, s);
   sprite(201, 0, 0, s);
@@ -182,10 +194,14 @@ void PrintBinds(CardScene& s) {
 void Baseline(benchmark::State& state) {
   CardScene& s = Scene();
   if (s.failure != nullptr) return state.SkipWithError(s.failure);
-  for (auto _ : state)
-    Frame(s, [&] {
-      for (int i = 0; i < kHandCards + kSlottedCards; ++i) DrawStraight(i);
-    });
+  const auto straight = [&] {
+    for (int i = 0; i < kHandCards + kSlottedCards; ++i) DrawStraight(i);
+  };
+  // One frame first, as carta_draw's count of binds draws one: the first
+  // frame uploads the textures and builds the driver's programs (over a
+  // second), which would otherwise be the baseline's only timed iteration.
+  Frame(s, straight);
+  for (auto _ : state) Frame(s, straight);
 }
 
 void CartaDraw(benchmark::State& state) {
@@ -197,5 +213,13 @@ void CartaDraw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Baseline)->Name("planning_frame_15/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(CartaDraw)->Name("planning_frame_15/carta_draw")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(Baseline)
+    ->Name("planning_frame_15/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->Repetitions(3);
+BENCHMARK(CartaDraw)
+    ->Name("planning_frame_15/carta_draw")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->Repetitions(3);

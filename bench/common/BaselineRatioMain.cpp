@@ -5,6 +5,8 @@
 // "baseline" is the reference of its group; every other variant with the same
 // group and arguments is printed as "<name>: <ratio>x baseline".
 //
+// A benchmark run with repetitions is represented by their median.
+//
 // A benchmark measured against fixed aims rather than a baseline reports
 // counters "<figure>" and "<figure>_aim"; each such pair is printed as
 // "<name>/<figure>: <ratio>x aim".
@@ -46,7 +48,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
+      // With repetitions, the median of them stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+        continue;
+      }
+      if (run.run_type != Run::RT_Iteration) continue;
       times_[run.benchmark_name()] = run.GetAdjustedRealTime();
       for (const auto& [figure, counter] : run.counters) {
         auto aim = run.counters.find(figure + "_aim");
@@ -57,13 +65,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
+    std::map<std::string, double> times = times_;
+    for (const auto& [name, time] : medians_) times[name] = time;
     std::map<std::string, double> baselines;
-    for (const auto& [name, time] : times_) {
+    for (const auto& [name, time] : times) {
       Split s = SplitName(name);
       if (s.variant == "baseline") baselines[s.group + s.args] = time;
     }
     bool header = false;
-    for (const auto& [name, time] : times_) {
+    for (const auto& [name, time] : times) {
       Split s = SplitName(name);
       if (s.variant == "baseline") continue;
       auto it = baselines.find(s.group + s.args);
@@ -81,6 +91,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;  // of repeated benchmarks, by name
   std::map<std::string, double> aims_;
 };
 

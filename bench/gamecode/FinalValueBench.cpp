@@ -9,6 +9,14 @@
 // argument the same way (global look-up, method call, stack frame, result):
 // the floor every getter pays before its first term, against the player
 // baseline's work.
+//
+// Not met, one run pinned to one core (taskset -c 6, bench lock): character
+// 45.4x, weapon 52.4x, player 112.4x, réis 54.3x, the empty getter's floor
+// 8.3x. The floor alone (global look-up, method call, frame, result) takes
+// most of the aim. In the player getter (perf, release) the game's store
+// walk (FinalStoreTerm, StoreElement) is 23 %, the struct member look-ups
+// and value copies of the variable layer (StructVarsMap::Find,
+// Variable_GetValue_Direct, RValue_ReplaceBytes, GET_RValue) 19 %.
 #include <benchmark/benchmark.h>
 
 #include <array>

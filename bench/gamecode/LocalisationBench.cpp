@@ -5,6 +5,14 @@
 // absl::flat_hash_map holding the same texts. Each look-up hands out the
 // text: txt as a value sharing the table's string, the baselines as a
 // reference to theirs.
+//
+// Not within its aim of 3x: 3.88, 4.99, 4.66x against std::unordered_map
+// (median 4.66x) and 7.03, 7.65, 8.29x against absl (median 7.65x) in three
+// runs pinned to one core (taskset -c 6, bench lock). Half the time is the
+// ds_map look-up itself (perf, release): the key's CRC worked out at every
+// look-up (14 %), the bucket chain (13 %) and its string compares (20 %);
+// the built-in call 6 % and the variable reads 6 %. It takes string keys
+// that carry their hash.
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>

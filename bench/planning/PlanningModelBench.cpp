@@ -6,6 +6,10 @@
 // code makes it, with the object's index held (compiled). Aim (ours):
 // within 2x, which a scan of the instances for the object's first one
 // would not keep.
+//
+// Met when pinned to one core (taskset -c 6, bench lock): compiled 1.58,
+// 1.60, 1.51x (median 1.58x), through_object 1.91, 1.93, 1.76x (median
+// 1.91x). On a loaded machine without the pin it read 2.5 to 2.9x.
 #include <benchmark/benchmark.h>
 
 #include "Files/Base/MemoryManager.h"

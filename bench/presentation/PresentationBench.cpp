@@ -9,29 +9,27 @@
 // are freed, as the baseline frees its strings), as in the windowed runner;
 // a headless run never collects, and without it each pass took fresh pages.
 //
-// Not within its aim of 3x: 6.89, 5.77, 5.36x (median 5.77) in three
-// pinned runs at load average 22-25 (every core busy). The row was 28.7x
-// before, in a process without the block pools and without collection,
-// where malloc and page faults were most of the time. The profile of the
-// timed passes (perf, call graphs, release) says what stops it now: 31 %
-// is asset_get_index, of which 27 % the asset lookup itself: a sprite with
-// no period variants costs ten look-ups, eight of them misses, and a miss
-// asks twelve kind tables, the scripts and the built-ins in turn; 24 % the
-// three arrays of a set (each a collected holder object with its slot, a
-// record and its storage); 13 % making and freeing the script string of
-// each looked-up name; 7.5 % freeing blocks.
-// The game code already builds the names as text, makes one string per
-// look-up and its arrays without array_create. What is left is the
-// runtime's: a miss answered by one index over every kind's names instead
-// of fourteen, and array holders cheaper to make.
+// Not within its aim of 3x. Pinned to one core (taskset -c 6, bench lock),
+// three runs each: 8.71, 8.01, 6.68x (median 8.01x; the pass 382-384 ms)
+// before the asset lookup remembered its misses, 6.74, 7.61, 7.54x (median
+// 7.54x; the pass 316-318 ms in the two undisturbed runs) after. A repeated
+// miss is now one probe of the remembered names plus the sequences' walk;
+// the lookup fell from 29 to 20 % of the pass (perf, dwarf call graphs,
+// release), most of it the probe's cache miss into a set of several
+// thousand variant names. What stops the row now is the runtime's arrays:
+// QJNewArray (a collected holder object, its slot, a record and its
+// storage, each from the block pools) is 30 % of the pass and the full
+// collection that frees them 22 % (CGCGeneration::AddRoot alone 8 %). It
+// takes array holders without a collected object apiece to reach 3x.
 //
 // outline_30x256: a frame of 30 sprites of 256 x 256 outlined at precision
 // 32, against the same 33 draw_sprite_ext each (32 shifted copies and the
 // sprite) straight to the frame. The frame is a 1920 x 1080 surface, as the
 // application surface is; each frame ends with a pixel read, so the driver
 // has finished drawing it. Within its aim of 1.5x: 0.357, 0.350, 0.363x in
-// the same three runs (the baseline's frame took 0.3 to 1 s from run to run
-// on the loaded machine, the outlined one 0.3 to 0.45 s).
+// three runs of an earlier measurement, not repeated with the figures above
+// (the baseline's frame took 0.3 to 1 s from run to run on the loaded
+// machine, the outlined one 0.3 to 0.45 s).
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>

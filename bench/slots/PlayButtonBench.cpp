@@ -1,13 +1,22 @@
 // The activation button's Draw in the started bundle's planning room, with
-// a day card (a passive item, price 25) and a night card (a bad modifier,
-// price 35) slotted: the play's cost computed from
-// the cards' methods, the test against the points and the backpack's free
-// slots, the easing, and the body, two icons and their numbers drawn; 10^5
-// frames. Against the same five sums and comparisons over the two cards'
-// fields in plain C++. Aims (ours): within 10x; no allocation a frame once
-// warm (counted as operator new calls).
+// a day card (a passive item) and a night card (a bad modifier) slotted:
+// the play's cost computed from the cards' methods, the test against the
+// points and the backpack's free slots, the easing, and the body, the
+// blessing icon and one icon per backpack kind the play takes drawn, each
+// with its number; 10^5 frames. The planning room is entered as the battle
+// leaves it (camera, the view's half sizes, a later turn). Against the same
+// five sums and comparisons over the two cards' fields in plain C++ plus
+// the same sprites and numbers drawn with the built-ins straight (the body
+// as draw_self draws it, each number after the font, alignment and colour
+// the Draw sets), read from the button once warm. Aims (ours): within 10x;
+// no allocation a frame once warm (counted as operator new calls).
+//
+// Within its first aim: 9.61, 9.97, 9.32x (median 9.61x; 4.2-4.6 us a frame
+// against 0.42-0.47 us) in three runs pinned to one core (taskset -c 6,
+// bench lock). Not within its second: one operator new a frame.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -78,6 +87,11 @@ CInstance* PlayButton() {
     // As the battle room leaves them when planning begins.
     QJMemberSet(g_pGlobal, QJMemberName("cam_x").Id(), QJRValue(1280.0));
     QJMemberSet(g_pGlobal, QJMemberName("cam_y").Id(), QJRValue(720.0));
+    // The view's half sizes and a later turn, as the battle leaves them: the
+    // planning widgets' Create reads them (no tutorial in the way).
+    QJMemberSet(g_pGlobal, QJMemberName("xMEIO").Id(), QJRValue(1280.0));
+    QJMemberSet(g_pGlobal, QJMemberName("yMEIO").Id(), QJRValue(720.0));
+    QJMemberSet(g_pGlobal, QJMemberName("linha_do_tempo_turno_atual").Id(), QJRValue(3.0));
     bench_game::CallBuiltin("room_goto", {QJRValue(6.0)});
     MainLoop_Process();
     MainLoop_Process();
@@ -88,8 +102,9 @@ CInstance* PlayButton() {
     SlotsSet(SlotsGet(controller, "slot_carta_noite"), "carta_encaixada", SlotsCard(6, 35));
     QJRValue points = QJMemberGet(g_pGlobal, QJMemberName("pontos_de_bencao").Id());
     QJArraySet(points, 0, QJRValue(100.0));
-    const QJRValue found =
-        bench_game::CallBuiltin("instance_find", {bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_botao_ativar_cartas"}), 0.0});
+    const QJRValue found = bench_game::CallBuiltin(
+        "instance_find",
+        {bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_botao_ativar_cartas"}), 0.0});
     return CInstance::Find(found.asInt32());
   }();
   return button;
@@ -105,7 +120,8 @@ void PlayButtonDraw(benchmark::State& state) {
   long long news = 0, frames = 0;
   for (auto _ : state) {
     const long long before = g_slotsNews.load(std::memory_order_relaxed);
-    for (int frame = 0; frame < kSlotsFrames; ++frame) kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+    for (int frame = 0; frame < kSlotsFrames; ++frame)
+      kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
     news += g_slotsNews.load(std::memory_order_relaxed) - before;
     frames += kSlotsFrames;
   }
@@ -119,8 +135,89 @@ struct PlainCard {
   double price, weapon, item, good, bad;
 };
 
-// The same five sums and five comparisons over two cards' fields.
+// What one Draw of the button puts on screen once warm, read from it: the
+// body as draw_self draws it, then an icon and its number for the blessing
+// points and for each backpack kind the play takes.
+struct DrawnButton {
+  QJRValue body[9];  // draw_sprite_ext's arguments for the body
+  std::vector<std::array<QJRValue, 9>> icons;
+  std::vector<std::array<QJRValue, 6>> numbers;  // draw_text_transformed's
+};
+
+constexpr double kSlotsFont = 3, kSlotsTextFits = 13626879, kSlotsWhite = 16777215;
+
+DrawnButton ReadDrawnButton(CInstance* button) {
+  auto own = [&](const char* name) { return QJMemberGet(AsObject(button), QJMemberName(name).Id()); };
+  DrawnButton drawn;
+  const char* bodyFields[] = {"sprite_index", "image_index", "x",           "y",          "image_xscale",
+                              "image_yscale", "image_angle", "image_blend", "image_alpha"};
+  for (int i = 0; i < 9; ++i) drawn.body[i] = own(bodyFields[i]);
+  // The layout the Draw uses, at its 1k textures or their 2k twins.
+  const bool oneK = QJMemberGet(g_pGlobal, QJMemberName("ram_texture_size").Id()).asReal() == 0;
+  const double s = oneK ? 2 : 1, twin = oneK ? 0 : 1, x = own("x").asReal(), y = own("y").asReal();
+  auto icon = [&](double sprite, double atX, double atY) {
+    drawn.icons.push_back({QJRValue(sprite + twin), QJRValue(0.0), QJRValue(atX), QJRValue(atY), QJRValue(s),
+                           QJRValue(s), QJRValue(0.0), QJRValue(kSlotsWhite), QJRValue(1.0)});
+  };
+  auto number = [&](const QJRValue& value, double atX, double atY, double scale) {
+    const QJRValue text = bench_game::CallBuiltin("string", {value});
+    drawn.numbers.push_back(
+        {QJRValue(atX), QJRValue(atY), text, QJRValue(scale), QJRValue(scale), QJRValue(0.0)});
+  };
+  double o = 260;
+  icon(738, x + o, y);
+  number(own("gastar_mana"), x + o + 394, y + 110, 0.5);
+  o += 430;
+  const char* needs[] = {"gastar_arma", "gastar_item", "gastar_mod_bom", "gastar_mod_ruim"};
+  const double icons[] = {730, 734, 732, 736};
+  for (int k = 0; k < 4; ++k) {
+    const QJRValue need = own(needs[k]);
+    if (need.asReal() <= 0) continue;
+    icon(icons[k], x + o, y - 19);
+    number(need, x + o + 180, y - 19 + 165, 0.3);
+    o += 210;
+  }
+  return drawn;
+}
+
+void DrawWith(QJBuiltin& builtin, RValue* const* arguments, int count) {
+  CInstance* global = AsInstance(g_pGlobal);
+  QJRValue ignored;
+  QJKZL_CallLegacyFunction(global, global, ignored, count, builtin.Index(), const_cast<RValue**>(arguments));
+}
+
+QJBuiltin s_slotsDrawSpriteExt("draw_sprite_ext");
+QJBuiltin s_slotsDrawText("draw_text_transformed");
+QJBuiltin s_slotsSetFont("draw_set_font");
+QJBuiltin s_slotsSetHalign("draw_set_halign");
+QJBuiltin s_slotsSetValign("draw_set_valign");
+QJBuiltin s_slotsSetColour("draw_set_colour");
+
+// The same five sums and five comparisons over two cards' fields, and the
+// same sprites and numbers drawn with the built-ins straight (the text set
+// up as the Draw sets it before each number), without the game's scripts.
 void PlayButtonBaseline(benchmark::State& state) {
+  CInstance* button = PlayButton();
+  if (button == nullptr) {
+    state.SkipWithError("the planning room did not start");
+    return;
+  }
+  for (int i = 0; i < 100; ++i) kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+  DrawnButton drawn = ReadDrawnButton(button);
+  auto pointers = [](QJRValue* values, int count) {
+    std::vector<RValue*> out;
+    for (int i = 0; i < count; ++i) out.push_back(&values[i]);
+    return out;
+  };
+  const std::vector<RValue*> body = pointers(drawn.body, 9);
+  std::vector<std::vector<RValue*>> icons, numbers;
+  for (auto& icon : drawn.icons) icons.push_back(pointers(icon.data(), 9));
+  for (auto& number : drawn.numbers) numbers.push_back(pointers(number.data(), 6));
+  QJRValue font(kSlotsFont), centre(1.0), colour(kSlotsTextFits);
+  RValue* fontArgument[] = {&font};
+  RValue* centreArgument[] = {&centre};
+  RValue* colourArgument[] = {&colour};
+
   PlainCard cards[2] = {{25, 0, 1, 0, 0}, {35, 0, 0, 0, 1}};
   double points = 100, free[4] = {1, 1, 1, 1};
   benchmark::DoNotOptimize(cards);
@@ -135,6 +232,15 @@ void PlayButtonBaseline(benchmark::State& state) {
       bool fit = mana <= points;
       for (int k = 0; k < 4 && fit; ++k) fit = needs[k] <= free[k];
       fits += fit;
+      DrawWith(s_slotsDrawSpriteExt, body.data(), 9);
+      for (size_t i = 0; i < icons.size(); ++i) {
+        DrawWith(s_slotsDrawSpriteExt, icons[i].data(), 9);
+        DrawWith(s_slotsSetFont, fontArgument, 1);
+        DrawWith(s_slotsSetHalign, centreArgument, 1);
+        DrawWith(s_slotsSetValign, centreArgument, 1);
+        DrawWith(s_slotsSetColour, colourArgument, 1);
+        DrawWith(s_slotsDrawText, numbers[i].data(), 6);
+      }
     }
   }
   benchmark::DoNotOptimize(fits);
@@ -144,5 +250,11 @@ void PlayButtonBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PlayButtonBaseline)->Name("play_button_1e5/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(PlayButtonDraw)->Name("play_button_1e5/draw_event")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(PlayButtonBaseline)
+    ->Name("play_button_1e5/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(PlayButtonDraw)
+    ->Name("play_button_1e5/draw_event")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);

@@ -3,6 +3,15 @@
 // baseline, the library's tick and the end-of-playback pop loop alone with
 // nothing posted; and the posting of 128 such events alone. Voices are started and rendered to their end
 // outside the timed part; the posted events are delivered outside it too.
+//
+// Not within its aim of 3x: audio_tick 8.42, 11.29, 9.54x (median 9.54x),
+// post_only 8.04, 8.30, 10.24x (median 8.30x) in three runs pinned to one
+// core (taskset -c 6, bench lock). Before event maps took their 256 buckets
+// from arrays earlier maps left (emptied, so the key order is a fresh map's)
+// and the tick took its maps' slots under one lock: audio_tick 15.49, 15.53,
+// 15.41x, post_only 14.38, 15.88, 13.78x. What is left is the map itself per
+// ended voice: three string keys, three entries and the map object made (and
+// freed when the event is delivered), and an event record each.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

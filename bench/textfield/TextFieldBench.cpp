@@ -7,8 +7,20 @@
 //
 // The baseline is Dear ImGui's InputTextMultiline with the same text in the
 // same face and size, focused, given one AddInputCharacter and one frame.
-// ImGui does not wrap a multi-line input; it lays out and draws what is
-// visible.
+// ImGui does not wrap a multi-line input (it lays out and draws what is
+// visible), so each frame also wraps the whole text at the field's width and
+// measures it (CalcTextSize with a wrap width), as the field does. The
+// baseline runs in an ImGui context of its own: the started runner has one
+// current, inside its frame.
+//
+// Not within its aim of 3x: 17.47, 18.34, 17.39x (median 17.47x; the
+// keystroke 2.65-2.83 ms against 0.15 ms) in three runs pinned to one core
+// (taskset -c 6, bench lock). Per keystroke the field's Step copies and
+// searches the 20 KB text through string built-ins (string_copy,
+// string_pos_ext: large-block allocations and frees lead the runtime's
+// samples) and splits and measures all of it again (Split_TextBlock,
+// CFontKZ::TextWidth); the baseline's wrap is one pass over cached glyph
+// advances. It takes a layout that is kept and redone from the edited line.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <unistd.h>
@@ -92,7 +104,9 @@ void FieldRunner(benchmark::State& state) {
 BENCHMARK(FieldRunner)->Name("type_at_end_20k/runner")->Unit(benchmark::kMillisecond);
 
 void FieldBaseline(benchmark::State& state) {
-  ImGui::CreateContext();
+  ImGuiContext* const runnerContext = ImGui::GetCurrentContext();
+  ImGuiContext* const context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(2560, 1440);
@@ -113,6 +127,7 @@ void FieldBaseline(benchmark::State& state) {
     if (focus) ImGui::SetKeyboardFocusHere();
     focus = false;
     ImGui::InputTextMultiline("##message", buffer.data(), buffer.size(), ImVec2(kBoxWidth, kBoxHeight));
+    benchmark::DoNotOptimize(ImGui::CalcTextSize(buffer.data(), nullptr, false, kBoxWidth));
     ImGui::End();
     ImGui::Render();
   };
@@ -129,7 +144,8 @@ void FieldBaseline(benchmark::State& state) {
     io.AddInputCharacter('x');
     frame();
   }
-  ImGui::DestroyContext();
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(runnerContext);
 }
 BENCHMARK(FieldBaseline)->Name("type_at_end_20k/baseline")->Unit(benchmark::kMillisecond);
 

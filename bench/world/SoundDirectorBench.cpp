@@ -5,6 +5,13 @@
 // moves the emitter there. The baseline makes the same 500 falloffs and
 // moves straight through the audio library's emitter calls, with the places
 // read from plain arrays. Aim: the director within 3 times the baseline.
+//
+// Not met: 16.69, 20.66, 14.88x (median 16.69x) in three runs pinned to one
+// core (taskset -c 6, bench lock). The Step's time is spread thin (perf,
+// release): per sound three built-in calls through the registry, the
+// instance_exists and CInstance::Find of its instance, three variable reads
+// by owner and the emitter math; no single shared cause. It takes the calls
+// without the registry's argument copies and the reads without a value copy.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -5,21 +5,28 @@
 // obj_pai_depth (no sprite: their Draw, draw_self, draws nothing), against a
 // C++ loop that reads the same positions, std::stable_sorts the same (key,
 // id) pairs and performs the same Draw events through the runner's dispatch
-// (the function event_perform itself calls). Aim: at most 2x. Not met:
-// 3.45, 2.61, 5.05x (median 3.45x; CPU time 3.48x) in three runs at load
-// average 25-45. What is left is the grid the controller keeps: 4000
-// ds_grid_set calls a frame through the built-in registry (argument copies,
-// the grid's reference check, two integer reads each), about half the
-// controller's time; sorting in C++ and one instance look-up per entry and
-// per draw took it from 12x.
+// (the function event_perform itself calls). Aim: at most 2x. Not met.
+// Pinned to one core (taskset -c 6, bench lock), three runs each: 2.95,
+// 3.33, 2.67x (median 2.95x; the controller's frame 220-240 us) before
+// ds_grid_set had its quick write, 2.87, 2.93, 2.96x (median 2.93x; 189-192
+// us) after. The 4000 grid writes a frame now go straight from the
+// caller's values (Q_DsGridSet, 3 % of the samples). The controller's frame
+// fell 14 % but the baseline's fell 10 % between the two sets of runs
+// (72-83 to 65-67 us), so the writes were a small part of the frame, not
+// the half an earlier estimate put them at. What
+// is left is the controller's Draw itself (perf, release): reading each
+// listed instance's position through the variable layer, the stable sort,
+// CInstance::Find and WithEligible per entry, and the dispatch of each
+// Draw event (Event_Find, GetEventRecursive), which the baseline does too
+// but from C++ values.
 //
 // generation_8_cells: the first update of the eight cells around the camera
 // in the battle room (rolls, props created with their Create events, ground
 // patches with their copies), against the same instance_create_layer and
 // layer_sprite_create calls made from C++ with the positions a first run
 // found. Aim: at most 1.5x. Each pass's props and patches are removed
-// outside the timing. Met: 1.22, 0.76, 2.50x (median 1.22x) in the same
-// three runs.
+// outside the timing. Met: 1.22, 0.76, 2.50x (median 1.22x) in three runs
+// of an earlier measurement, not repeated with the figures above.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

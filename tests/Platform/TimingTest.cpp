@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
+#include "Platform/TimingInline.h"
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST(Timing, SystemClockMovesForward) {
   const int64_t second = Timing_Time();
   EXPECT_GE(first, 0);
   EXPECT_GE(second, first);
+}
+
+TEST(Timing, InlineReadingFollowsTheInstalledClockAndTheSystemClockAgain) {
+  ITimingClock* system = Timing_GetClock();
+  ASSERT_NE(system, nullptr);
+  {
+    FakeClock clock(2000000);
+    Timing_Init();
+    clock.Advance(250);
+    EXPECT_EQ(Timing_TimeInline(), 250);
+    EXPECT_EQ(Timing_Time(), 250);
+    EXPECT_EQ(clock.Reads(), 3);  // the base and both readings
+  }
+  EXPECT_EQ(Timing_GetClock(), system);
+  Timing_SetClock(system);  // installing the system clock by hand is the same
+  EXPECT_EQ(Timing_GetClock(), system);
+  Timing_Init();
+  const int64_t first = Timing_TimeInline();
+  const int64_t second = Timing_Time();
+  const int64_t third = Timing_TimeInline();
+  EXPECT_GE(first, 0);
+  EXPECT_GE(second, first);
+  EXPECT_GE(third, second);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // room (BunnymarkData.h): x frames pass unmeasured, then each of the next y
 // frames is timed from one begin step to the next with get_timer; the times
 // are sorted and their median and 90th percentile reported through
-// show_debug_message before game_end.
+// show_debug_message before game_end. A controller placed with an
+// image_xscale of 0 switches the application surface off first, so the room
+// draws straight to the window.
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/CompiledGameCode.h"
 #include "tools/bunnymark/BunnymarkGame.h"
@@ -22,11 +24,13 @@ FrameTimes s_times;
 QJBuiltin s_screenSave("screen_save");
 QJBuiltin s_randomSetSeed("random_set_seed");
 QJBuiltin s_randomRange("random_range");
+QJBuiltin s_applicationSurfaceEnable("application_surface_enable");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
 QJMemberName s_vx("vx");
 QJMemberName s_vy("vy");
 QJMemberName s_imageIndex("image_index");
+QJMemberName s_imageXScale("image_xscale");
 
 double Member(CInstance* self, QJMemberName& name) { return QJMemberGet(AsObject(self), name.Id()).asReal(); }
 
@@ -49,6 +53,10 @@ double RandomRange(CInstance* self, CInstance* other, double low, double high) {
 void BenchCreate(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchCreate");
   s_screenshot = Member(self, s_imageIndex) != 0;
+  if (Member(self, s_imageXScale) == 0) {
+    QJRValue off(false);
+    Call(s_applicationSurfaceEnable, self, other, {&off});
+  }
   s_times.Start(self, other, int(Member(self, s_x)), int(Member(self, s_y)));
   QJRValue seed(static_cast<double>(kSeed));
   Call(s_randomSetSeed, self, other, {&seed});
@@ -59,7 +67,8 @@ void BenchBeginStep(CInstance* self, CInstance* other) {
   s_times.BeginStep(self, other, "bunnies", s_bunnies);
 }
 
-// The draw GUI end event: the application surface is on the window by then.
+// The draw GUI end event: the frame is on the window by then, presented from
+// the application surface or drawn there directly.
 void BenchGuiEnd(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchGuiEnd");
   if (!s_screenshot || s_times.Frame() != s_times.LastFrame()) return;

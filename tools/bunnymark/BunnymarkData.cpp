@@ -54,6 +54,7 @@ gamedata::RoomSpec Room(const BunnymarkSettings& settings) {
   bench.x = settings.skipped;
   bench.y = settings.measured;
   bench.imageIndex = settings.screenshot ? 1 : 0;
+  bench.xscale = settings.applicationSurface ? 1.0f : 0.0f;
   bench.imageSpeed = 0;
   room.instances.push_back(bench);
   for (int i = 1; i <= settings.bunnies; ++i) {

@@ -10,12 +10,15 @@ namespace bunnymark {
 
 // The controller reads these from its placement in the room: x is the number
 // of frames it lets pass before measuring, y the number it measures, and a
-// non-zero image_index asks for a screenshot of the last measured frame.
+// non-zero image_index asks for a screenshot of the last measured frame; an
+// image_xscale of 0 has its Create switch the application surface off, so the
+// room draws straight to the window.
 struct BunnymarkSettings {
   int bunnies = 1000;
   int skipped = 30;
   int measured = 300;
   bool screenshot = false;
+  bool applicationSurface = true;
 };
 
 std::vector<uint8_t> WriteBunnymark(const BunnymarkSettings& settings);

@@ -1,10 +1,13 @@
 // make_bunnymark: writes the bunnymark's game data file.
 //
-//   make_bunnymark <output game.ios> <bunnies> [measured frames]
+//   make_bunnymark <output game.ios> <bunnies> [measured frames [window]]
 //       one room of bunnies; the game lets 30 frames pass, times the next
 //       (300 unless given), prints their median and 90th percentile and ends.
+//       "window" switches the application surface off in the controller's
+//       Create: the room then draws straight to the window.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tools/bunnymark/BunnymarkData.h"
@@ -24,14 +27,14 @@ long Count(const char* text, long low, long high) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: make_bunnymark <output game.ios> <bunnies> [measured frames]\n");
+  std::fprintf(stderr, "usage: make_bunnymark <output game.ios> <bunnies> [measured frames [window]]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) return Usage();
+  if (argc < 3 || argc > 5) return Usage();
   bunnymark::BunnymarkSettings settings;
   const long bunnies = Count(argv[2], 0, kMostBunnies);
   if (bunnies < 0) {
@@ -40,7 +43,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   settings.bunnies = int(bunnies);
-  if (argc == 4) {
+  if (argc == 5) {
+    if (std::strcmp(argv[4], "window") != 0) {
+      std::fprintf(stderr, "make_bunnymark: the last argument may only be \"window\", not \"%s\"\n", argv[4]);
+      return 2;
+    }
+    settings.applicationSurface = false;
+  }
+  if (argc >= 4) {
     const long frames = Count(argv[3], 1, kMostFrames);
     if (frames < 0) {
       std::fprintf(stderr, "make_bunnymark: the measured frames must be 1 to %ld, not \"%s\"\n", kMostFrames,

@@ -262,7 +262,7 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
   WriteRoomChunk(writer, manifest, assigned, code);
   WritePathChunk(writer, manifest, assigned);
   WriteShaderChunk(writer, manifest, assigned, problems);
-  WriteEffectChunk(writer);
+  WriteEffectChunk(writer, manifest);
   gamedata::WriteAnimCurves(writer, Curves(manifest, assigned));
   WriteSoundChunks(writer, manifest, assigned);
   writer.PlaceStringTable();

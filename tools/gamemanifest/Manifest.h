@@ -183,6 +183,9 @@ struct ShaderSpec {
   std::string fragment;
   std::vector<std::string> samplers;
   std::vector<std::pair<std::string, std::string>> uniforms;  // name, GLSL type
+  // A filter's parameters at which its kernel leaves every pixel as it was:
+  // name, one number per element.
+  std::vector<std::pair<std::string, std::vector<double>>> identity;
 };
 
 struct SoundSpec {

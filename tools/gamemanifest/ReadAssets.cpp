@@ -322,6 +322,22 @@ void ReadShaders(const JsonValue& top, const std::string& file, Manifest& manife
         shader.uniforms.emplace_back(name, type.text);
       }
     }
+    if (const JsonValue* identity = entry.Object("identity")) {
+      for (const auto& [name, value] : identity->members) {
+        std::vector<double> numbers;
+        bool numeric = value.IsNumber() || value.kind == JsonValue::Kind::Array;
+        if (value.IsNumber()) numbers.push_back(value.AsDouble());
+        for (const JsonValue& item : value.items) {
+          numeric = numeric && item.IsNumber();
+          if (item.IsNumber()) numbers.push_back(item.AsDouble());
+        }
+        if (!numeric || numbers.empty()) {
+          entry.Fail("identity \"" + name + "\" must be a number or an array of numbers");
+          continue;
+        }
+        shader.identity.emplace_back(name, numbers);
+      }
+    }
     entry.SkipNote();
     manifest.shaders.push_back(shader);
   });

@@ -3,6 +3,7 @@
 // compiled scripts create stacks, push, add to maps and use grids with.
 #pragma once
 
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJObjectBase.h"
 
 class QJRValue;
@@ -14,8 +15,10 @@ void InitDataStructuresFunctions();
 // that have both and sets g_DebugMode (DsGrid.h), which the compiled
 // scripts' grid entries read; the runner's debug-mode switch calls it.
 void Setup_SetupDataStructureFunctions(bool debug);
-// A built-in with a checking and a fast handler (the grid's cell access).
-void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine fast);
+// A built-in with a checking and a fast handler (the grid's cell access),
+// and optionally a quick form for the case both handle alike.
+void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine fast,
+                                  TQuickRoutine quick = nullptr);
 
 // Under the DsMutex: "Data structure with index %d, does not exist" and
 // false for a dead map; otherwise adds key -> value when the key is absent.

@@ -19,6 +19,7 @@ struct DebugVariant {
   const char* name;
   TRoutine checking;
   TRoutine fast;
+  TQuickRoutine quick;  // both handlers' common case from compiled code; may be null
 };
 
 std::vector<DebugVariant>& DebugVariants() {
@@ -48,14 +49,17 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int count, RValue* given
 
 }  // namespace
 
-void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine fast) {
-  DebugVariants().push_back({name, checking, fast});
+void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine fast, TQuickRoutine quick) {
+  DebugVariants().push_back({name, checking, fast, quick});
+  if (quick != nullptr) Function_SetQuick(name, quick);
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
   g_DebugMode = debug;
   for (const DebugVariant& variant : DebugVariants()) {
     Function_Replace(variant.name, debug ? variant.checking : variant.fast);
+    // Replacing a handler drops its quick form.
+    if (variant.quick != nullptr) Function_SetQuick(variant.name, variant.quick);
   }
 }
 

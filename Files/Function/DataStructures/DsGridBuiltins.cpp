@@ -160,6 +160,42 @@ void F_DsGridSet_release(RValue&, CInstance*, CInstance*, int count, RValue* giv
   if (grid->Find(x, y) != nullptr) grid->Set(x, y, &static_cast<RValue*>(arguments)[3]);
 }
 
+// A coordinate as the handlers read it, for the kinds that read without a
+// conversion: a number (truncated), a 32-bit integer, a 64-bit one (its low
+// 32 bits).
+bool PlainCoordinate(const RValue& value, int& out) {
+  switch (value.kind) {
+    case VALUE_REAL:
+      out = static_cast<int32_t>(TruncToInt64(value.val));
+      return true;
+    case VALUE_INT32:
+    case VALUE_INT64:
+      out = value.v32;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The write compiled code makes most (a frame's depth table is thousands):
+// four arguments, a live grid by reference, plain coordinates inside it.
+// Both handlers store the value alike there, so it is stored straight from
+// the caller's value without copying the arguments. Anything else declines
+// and takes the handler, with its console line or error.
+bool Q_DsGridSet(RValue& result, CInstance*, CInstance*, int count, RValue** arguments) {
+  if (count != 4 || __builtin_expect(KindIsReference(result.kind), 0)) return false;
+  const RValue& handle = *arguments[0];
+  if (handle.kind != VALUE_REF || RefTypeOf(handle.v64) != REFTYPE_DS_GRID) return false;
+  CDS_Grid* grid = thegrids.At(RefIndexOf(handle.v64));
+  int x = 0, y = 0;
+  if (grid == nullptr || !PlainCoordinate(*arguments[1], x) || !PlainCoordinate(*arguments[2], y) ||
+      grid->Find(x, y) == nullptr)
+    return false;
+  grid->Set(x, y, arguments[3]);
+  RValue_SetUndefined(&result);
+  return true;
+}
+
 void F_DsGridGet_debug(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<3> arguments(count, given);
   int index = 0;
@@ -403,6 +439,6 @@ void AddDsGridFunctions() {
   Function_Add("ds_grid_read", F_DsGridRead, 2, true);
   Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
   Function_Add("ds_grid_to_mp_grid", F_DsGridToMpGrid, -1, true);
-  AddDataStructureDebugVariant("ds_grid_set", F_DsGridSet_debug, F_DsGridSet_release);
+  AddDataStructureDebugVariant("ds_grid_set", F_DsGridSet_debug, F_DsGridSet_release, Q_DsGridSet);
   AddDataStructureDebugVariant("ds_grid_get", F_DsGridGet_debug, F_DsGridGet_release);
 }

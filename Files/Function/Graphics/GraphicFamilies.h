@@ -33,5 +33,6 @@ void InstallTextFunctions();          // TextBuiltins.cpp
 void InstallResourceInfoFunctions();  // ResourceInfoBuiltins.cpp
 void InstallSpriteDrawFunctions();    // SpriteDrawBuiltins.cpp
 void InstallSkeletonFunctions();      // SkeletonBuiltins.cpp
+void InstallSkeletonDrawFunctions();  // SkeletonDrawBuiltins.cpp
 void InstallDisplayFunctions();       // DisplayBuiltins.cpp
 void InstallWindowFunctions();        // WindowBuiltins.cpp

@@ -371,6 +371,7 @@ void InitGraphicFunctions() {
   InstallTextFunctions();
   InstallSpriteDrawFunctions();
   InstallSkeletonFunctions();
+  InstallSkeletonDrawFunctions();
   InstallSurfaceFunctions();
   InstallSpriteConvexHullFunctions();
   InstallTextureUVFunctions();

@@ -22,14 +22,13 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Sprite/SkeletonDraw.h"
 #include "Files/Sprite/SkeletonHooks.h"
 #include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/SkeletonSkin.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
-
-bool g_SkeletonPerSlotBlendModes = false;
 
 namespace {
 

@@ -121,7 +121,6 @@ bool UdpRelayProtocol::OnLoopPoll() {
   ProcessSendQueue();
   if (_state == Idle) {
     _pings_sent = 0;
-    _pongs_received = 0;
     _state = Pinging;
     SendPing();
   } else if (_state == Pinging) {
@@ -279,10 +278,7 @@ void UdpRelayProtocol::OnPong(uint32_t time) {
   _rtt_samples[slot] = rtt;
   ++_pong_count;
   _average_ping = float(double(_rtt_sum) / double(std::min<uint32_t>(_pong_count, kRttSamples)));
-  if (_state == AwaitingPong) {
-    ++_pongs_received;
-    _state = Pinging;
-  }
+  if (_state == AwaitingPong) _state = Pinging;
 }
 
 void UdpRelayProtocol::HandleReliableMsg(const UdpRelayMsg& msg) {

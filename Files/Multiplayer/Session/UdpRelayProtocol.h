@@ -178,7 +178,6 @@ class UdpRelayProtocol : public IPollSink {
   std::multimap<uint32_t, Event> _ordering_buffer;
   uint32_t _last_ping_time = 0;
   int _pings_sent = 0;
-  int _pongs_received = 0;
   uint32_t _pong_count = 0;
   int _rtt_samples[kRttSamples] = {};
   int64_t _rtt_sum = 0;  // ten samples of up to 2^31 ms

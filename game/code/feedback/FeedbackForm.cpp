@@ -27,12 +27,11 @@ double FormObjectNamed(CInstance* self, CInstance* other, const char* name, doub
 
 }  // namespace
 
-FeedbackUpload FeedbackUploadOf(const char* endpoint, const char* token) {
+FeedbackUpload FeedbackAddressOf(const char* endpoint, std::string_view path) {
   FeedbackUpload upload;
   const std::string address = endpoint != nullptr ? endpoint : "";
-  if (address.empty() || token == nullptr || *token == '\0') {
-    upload.why = std::string("no upload address or token (set ") + kFeedbackEndpointVariable + " and " +
-                 kFeedbackTokenVariable + ")";
+  if (address.empty()) {
+    upload.why = std::string("no endpoint address (set ") + kFeedbackEndpointVariable + ")";
     return upload;
   }
   if (address.compare(0, kFormHttps.size(), kFormHttps) != 0) {
@@ -46,12 +45,23 @@ FeedbackUpload FeedbackUploadOf(const char* endpoint, const char* token) {
   std::string authority = address.substr(start, end - start);
   if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
   if (authority.empty() || address.find_first_of("?#", start) != std::string::npos) {
-    upload.why = std::string(kFeedbackEndpointVariable) + " is not an address the upload can extend";
+    upload.why = std::string(kFeedbackEndpointVariable) + " is not an address the requests can extend";
     return upload;
   }
   upload.host = authority;
-  upload.url = address + (address.back() == '/' ? "" : "/") + kFeedbackUploadPath;
-  upload.token = token;
+  upload.url = address + (address.back() == '/' ? "" : "/") + std::string(path);
+  return upload;
+}
+
+FeedbackUpload FeedbackUploadOf(const char* endpoint, const char* token) {
+  if (endpoint == nullptr || *endpoint == '\0' || token == nullptr || *token == '\0') {
+    FeedbackUpload upload;
+    upload.why = std::string("no upload address or token (set ") + kFeedbackEndpointVariable + " and " +
+                 kFeedbackTokenVariable + ")";
+    return upload;
+  }
+  FeedbackUpload upload = FeedbackAddressOf(endpoint, kFeedbackUploadPath);
+  if (!upload.url.empty()) upload.token = token;
   return upload;
 }
 

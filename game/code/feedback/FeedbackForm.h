@@ -35,6 +35,9 @@ struct FeedbackUpload {
   std::string why;  // "" when url is set
 };
 FeedbackUpload FeedbackUploadOf(const char* endpoint, const char* token);
+// The endpoint's address extended by a path (and query), without a token:
+// the developer views' requests.
+FeedbackUpload FeedbackAddressOf(const char* endpoint, std::string_view path);
 FeedbackUpload FeedbackUploadSettings();  // from the environment
 
 // "t=<token>&name=<name>&data=<base64>", each value percent-encoded.

@@ -1,13 +1,15 @@
 // scr_data_analytics: the shared scripts of the feedback and the match
 // analytics. Login_get_ID keeps the player's id in "ID.klt", level_atual and
 // level_atual_string say where the player is, and error_net_conexao tells a
-// connection failure from the HTTP result being handled. The match log's
-// own functions join this file with the analytics.
+// connection failure from the HTTP result being handled. The file also sets
+// the match log's and the replay's globals and binds their functions
+// (ScrDataAnalyticsLog.cpp, ScrDataAnalyticsView.cpp).
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "Files/Code/GameCodeApi.h"
+#include "game/code/feedback/DataAnalytics.h"
 #include "game/code/feedback/FeedbackScreens.h"
 #include "game/code/system/CodeValues.h"
 
@@ -39,6 +41,11 @@ QJMemberName s_analyticsLoginGetId("Login_get_ID");
 QJMemberName s_analyticsLevelAtual("level_atual");
 QJMemberName s_analyticsLevelAtualString("level_atual_string");
 QJMemberName s_analyticsErrorNetConexao("error_net_conexao");
+QJMemberName s_analyticsNewStep("data_analytics_new_step_partida");
+QJMemberName s_analyticsNewEvent("data_analytics_new_event");
+QJMemberName s_analyticsSavePartida("data_analytics_save_new_partida");
+QJMemberName s_analyticsUpload("data_analytics_partida_upload");
+QJMemberName s_analyticsCreateView("data_analytics_create_view_partida");
 QJMemberName s_analyticsPlaneta0("rm_planeta_0");
 QJMemberName s_analyticsPlaneta1("rm_planeta_1");
 QJMemberName s_analyticsTurno("linha_do_tempo_turno_atual");
@@ -118,8 +125,22 @@ RValue& kzl_Script_error_net_conexao(CInstance* self, CInstance* other, RValue& 
   return Return(result, QJRValue(failure));
 }
 
-RValue& kzl_GlobalScript_scr_data_analytics(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+RValue& kzl_GlobalScript_scr_data_analytics(CInstance* self, CInstance* other, RValue& result, int,
+                                            RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_data_analytics", 1);
+  SetGlobal(data_analytics::kPartidaDados, QJRValue(""));
+  SetGlobal(data_analytics::kPartidaStep, QJRValue(0.0));
+  SetGlobal(data_analytics::kAutoplay, QJRValue(true));
+  SetGlobal(data_analytics::kAutoplaySpeed, QJRValue(2.0));
+  SetGlobal(data_analytics::kPlayerStep, QJRValue(1.0));
+  SetGlobal(data_analytics::kPlayerLastStep, QJRValue(200.0));
+  SetGlobal(data_analytics::kViewArrayDados, NewArray(self, other, 0));
+  frame.Line(2);
+  BindGlobalFunction(self, s_analyticsNewStep, kzl_Script_data_analytics_new_step_partida);
+  BindGlobalFunction(self, s_analyticsNewEvent, kzl_Script_data_analytics_new_event);
+  BindGlobalFunction(self, s_analyticsSavePartida, kzl_Script_data_analytics_save_new_partida);
+  BindGlobalFunction(self, s_analyticsUpload, kzl_Script_data_analytics_partida_upload);
+  BindGlobalFunction(self, s_analyticsCreateView, kzl_Script_data_analytics_create_view_partida);
   BindGlobalFunction(self, s_analyticsLoginGetId, kzl_Script_Login_get_ID);
   BindGlobalFunction(self, s_analyticsLevelAtual, kzl_Script_level_atual);
   BindGlobalFunction(self, s_analyticsLevelAtualString, kzl_Script_level_atual_string);

@@ -93,6 +93,56 @@ TEST_F(Profiler, OneScriptTwiceUnderOneParentIsOneNodeWithTwoCalls) {
   EXPECT_EQ(nodes[1].firstChild, 2);
 }
 
+TEST_F(Profiler, InterleavedCallsFindTheirOwnNodes) {
+  // Calls alternate between siblings and repeat under other parents: every
+  // call must land on the node of its own key and parent, never on the one
+  // found last.
+  struct Step {
+    int parent;  // script id, -1 for the root
+    int function;
+  };
+  const Step calls[] = {{-1, 1}, {-1, 2}, {-1, 1}, {3, 1}, {-1, 2}, {3, 2}, {3, 2}, {4, 1}, {-1, 3}, {-1, 1}};
+  struct Expected {
+    int parent;
+    int function;
+    uint64_t calls;
+  };
+  const Expected expected[] = {{-1, 1, 3}, {-1, 2, 2}, {-1, 3, 1}, {3, 1, 1}, {3, 2, 2}, {4, 1, 1}};
+  for (int frame = 0; frame < 2; ++frame) {  // the second after a reset
+    SCOPED_TRACE(frame);
+    g_Profiler.BeginFrame();
+    for (const Step& call : calls) {
+      if (call.parent >= 0) g_Profiler.Push(PRF_SCRIPT, call.parent);
+      Call(PRF_FUNCTION, call.function, 1);
+      if (call.parent >= 0) g_Profiler.Pop();
+    }
+    g_Profiler.EndFrame();
+    const std::vector<CProfiler::Node>& nodes = g_Profiler.Nodes();
+    auto child = [&](int parent, uint32_t key) {
+      int found = -1;
+      for (int at = nodes[size_t(parent)].firstChild; at >= 0; at = nodes[size_t(at)].nextSibling) {
+        if (nodes[size_t(at)].key == key) {
+          EXPECT_EQ(found, -1) << "two children with key " << key;
+          found = at;
+        }
+      }
+      return found;
+    };
+    ASSERT_EQ(nodes.size(), 1u + 3u + 2u + 3u);  // root, 3 under it, scripts 3 and 4, 3 under them
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(testing::Message() << e.parent << "/" << e.function);
+      const int parent = e.parent < 0 ? 0 : child(0, (1u << 28) | uint32_t(e.parent));
+      ASSERT_GE(parent, 0);
+      const int node = child(parent, uint32_t(e.function));
+      ASSERT_GE(node, 0);
+      EXPECT_EQ(nodes[size_t(node)].calls, e.calls);
+    }
+    std::vector<uint8_t> bytes;
+    g_Profiler.WriteProfileData(bytes);
+    EXPECT_EQ(g_Profiler.Nodes().size(), 1u);
+  }
+}
+
 TEST_F(Profiler, AScriptUnderTwoParentsIsTwoNodesAndOneDumpLine) {
   const std::string path = ::testing::TempDir() + "profile_two_parents.txt";
   g_Profiler.Init(path.c_str(), 0, kFunctions, kScripts);

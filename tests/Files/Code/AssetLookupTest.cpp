@@ -1,10 +1,12 @@
 // The asset lookup across kind tables: the fixed order in which one kind
 // shadows another, scripts and built-ins sharing kind 5, names back from
-// (index, kind), kind names and the per-kind lists.
+// (index, kind), kind names and the per-kind lists, and the remembered
+// misses (forgotten when any counted table, script or built-in gains a name).
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Code/AssetLookup.h"
@@ -42,8 +44,27 @@ AssetKindEntry FakeEntry() {
   return entry;
 }
 
+// A fake table with a names count, whose finds are counted.
+uint64_t g_versions[ASSET_KIND_COUNT];
+int g_finds[ASSET_KIND_COUNT];
+
+template <int Kind>
+AssetKindEntry CountedEntry() {
+  AssetKindEntry entry = FakeEntry<Kind>();
+  entry.find = [](const char* name) {
+    ++g_finds[Kind];
+    auto found = g_tables[Kind].find(name);
+    return found != g_tables[Kind].end() ? found->second : -1;
+  };
+  entry.namesVersion = [] { return g_versions[Kind]; };
+  return entry;
+}
+
 void NoOp(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void ScriptBody(CInstance*, CInstance*) {}
+
+QJCompiledFunction g_late = {"kzl_Script_late",
+                             reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(ScriptBody)), nullptr};
 
 QJCompiledFunction g_scripts[] = {
     {"kzl_Script_scr_a", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(ScriptBody)), nullptr},
@@ -160,6 +181,110 @@ TEST_F(AssetLookup, ListsHoldOneKindInTableOrder) {
   EXPECT_EQ(list(ASSET_SPRITE), (std::vector<int>{7, 3, 2}));         // the fake table's name order
   EXPECT_EQ(list(ASSET_SCRIPT), (std::vector<int>{100000, 100001}));  // built-ins are not listed
   for (int kind : {-1, int(ASSET_NONE), 14, int(ASSET_SOUND)}) EXPECT_TRUE(list(kind).empty()) << kind;
+}
+
+class RememberedMisses : public AssetLookup {
+ protected:
+  void SetUp() override {
+    AssetLookup::SetUp();
+    // Objects, sprites and particle systems counted; paths, rooms and
+    // sequences asked every time.
+    AssetLookup_Install(ASSET_OBJECT, CountedEntry<ASSET_OBJECT>());
+    AssetLookup_Install(ASSET_SPRITE, CountedEntry<ASSET_SPRITE>());
+    AssetLookup_Install(ASSET_PARTICLE_SYSTEM, CountedEntry<ASSET_PARTICLE_SYSTEM>());
+    AssetLookup_Install(ASSET_SEQUENCE, FakeEntry<ASSET_SEQUENCE>());
+    for (int& finds : g_finds) finds = 0;
+  }
+  static std::pair<int, int> Find(const char* name) {
+    int kind = -7;
+    const int index = ResourceGetTypeIndex(name, &kind);
+    return {index, kind};
+  }
+  static int CountedFinds() {
+    return g_finds[ASSET_OBJECT] + g_finds[ASSET_SPRITE] + g_finds[ASSET_PARTICLE_SYSTEM];
+  }
+};
+
+TEST_F(RememberedMisses, AMissIsAskedOfTheCountedTablesOnce) {
+  EXPECT_EQ(Find("absent"), std::make_pair(-1, -7));
+  EXPECT_EQ(CountedFinds(), 3);
+  EXPECT_EQ(Find("absent"), std::make_pair(-1, -7));
+  EXPECT_EQ(CountedFinds(), 3) << "the second miss asks none of them";
+  // A name an uncounted table gains is found without any count moving.
+  g_tables[ASSET_PATH]["absent"] = 6;
+  EXPECT_EQ(Find("absent"), std::make_pair(6, int(ASSET_PATH)));
+  g_tables[ASSET_PATH].erase("absent");
+  g_tables[ASSET_SEQUENCE]["absent"] = 8;
+  EXPECT_EQ(Find("absent"), std::make_pair(8, int(ASSET_SEQUENCE)));
+  EXPECT_EQ(CountedFinds(), 3);
+  // Hits are never remembered: every lookup asks the tables before its kind.
+  EXPECT_EQ(Find("spr"), std::make_pair(2, int(ASSET_SPRITE)));
+  EXPECT_EQ(Find("spr"), std::make_pair(2, int(ASSET_SPRITE)));
+  EXPECT_EQ(g_finds[ASSET_SPRITE], 3);
+}
+
+TEST_F(RememberedMisses, ANameThatAppearsIsFoundInItsKindsOrder) {
+  const struct {
+    const char* what;
+    void (*add)();
+    int index, kind;
+  } cases[] = {
+      {"a counted table with its count raised",
+       [] {
+         g_tables[ASSET_SPRITE]["late"] = 11;
+         ++g_versions[ASSET_SPRITE];
+       },
+       11, ASSET_SPRITE},
+      {"a counted table after an uncounted one",
+       [] {
+         g_tables[ASSET_PARTICLE_SYSTEM]["late"] = 4;
+         ++g_versions[ASSET_PARTICLE_SYSTEM];
+       },
+       4, ASSET_PARTICLE_SYSTEM},
+      {"a script", [] { Script_StubAdd(&g_late, false); }, 100002, ASSET_SCRIPT},
+      {"a built-in", [] { Function_Add("late", NoOp, 0, true); }, 3, ASSET_SCRIPT},
+      {"a counted table installed, its count unmoved",
+       [] {
+         g_tables[ASSET_TILESET]["late"] = 2;
+         AssetLookup_Install(ASSET_TILESET, CountedEntry<ASSET_TILESET>());
+       },
+       2, ASSET_TILESET},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Find("late"), std::make_pair(-1, -7));
+    EXPECT_EQ(Find("late"), std::make_pair(-1, -7));
+    c.add();
+    EXPECT_EQ(Find("late"), std::make_pair(c.index, c.kind));
+  }
+}
+
+TEST_F(RememberedMisses, AnUncountedAnswerIsNotRememberedAsAMiss) {
+  // Held by a sequence and by a particle system after it: the sequence
+  // answers, and the particle system does once the sequence lets it go.
+  g_tables[ASSET_SEQUENCE]["seq_or_ps"] = 1;
+  g_tables[ASSET_PARTICLE_SYSTEM]["seq_or_ps"] = 5;
+  EXPECT_EQ(Find("seq_or_ps"), std::make_pair(1, int(ASSET_SEQUENCE)));
+  EXPECT_EQ(Find("seq_or_ps"), std::make_pair(1, int(ASSET_SEQUENCE)));
+  g_tables[ASSET_SEQUENCE].erase("seq_or_ps");
+  EXPECT_EQ(Find("seq_or_ps"), std::make_pair(5, int(ASSET_PARTICLE_SYSTEM)));
+}
+
+TEST_F(RememberedMisses, ManyMadeUpNamesStayCorrect) {
+  // More names than are remembered at once, some long: past its bound the
+  // set starts over and every answer stays right.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::string name = "made_up_" + std::to_string(i) + std::string(size_t(i % 7) * 400, 'x');
+      ASSERT_EQ(Find(name.c_str()), std::make_pair(-1, -7)) << name;
+    }
+  }
+  g_tables[ASSET_OBJECT]["made_up_0"] = 3;
+  ++g_versions[ASSET_OBJECT];
+  EXPECT_EQ(Find("made_up_0"), std::make_pair(3, int(ASSET_OBJECT)));
+  EXPECT_EQ(Find("both"), std::make_pair(4, int(ASSET_OBJECT)));
 }
 
 TEST_F(AssetLookup, KindsFiveAndTwelveCannotBeReplaced) {

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPriority.h"
 #include "Files/DataStructures/DsQueue.h"
 #include "Files/DataStructures/DsService.h"
@@ -106,6 +109,85 @@ TEST_F(ServiceTest, CreateDsMapTakesTextOrNumber) {
   EXPECT_TRUE(GetDsMap(empty)->Empty());
   EXPECT_EQ(GetDsMap(-1), nullptr);
   EXPECT_EQ(GetDsMap(99), nullptr);
+}
+
+// "key=value" of every entry in iteration order.
+std::vector<std::string> Dump(const CDS_Map* map) {
+  std::vector<std::string> entries;
+  map->ForEach(
+      [&](const MapStore& entry) { entries.push_back(Shown(entry.m_key) + "=" + Shown(entry.m_value)); });
+  return entries;
+}
+
+// What a fresh 256-bucket map iterates: bucket by bucket (the key's hash),
+// each in insertion order; a repeated key keeps its first value.
+std::vector<std::string> ExpectedOrder(const std::vector<DsMapEntry>& entries) {
+  std::vector<std::pair<uint32_t, std::string>> placed;
+  std::set<std::string> seen;
+  for (const DsMapEntry& entry : entries) {
+    if (!seen.insert(entry.key).second) continue;
+    const QJRValue key(entry.key);
+    const std::string value = entry.text != nullptr ? entry.text : Shown(QJRValue(entry.number));
+    placed.emplace_back(DsMap_KeyHash(&key) & 255u, std::string(entry.key) + "=" + value);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> order;
+  for (const auto& p : placed) order.push_back(p.second);
+  return order;
+}
+
+// Event maps are made from bucket arrays other maps left behind (and a
+// tick's maps all at once): each must still have 256 buckets, its entries
+// and the key order a fresh map gives, and the slots sequential calls take.
+TEST_F(ServiceTest, EventMapsKeepTheirEntriesKeyOrderAndSlots) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 700; ++i) many.push_back("key" + std::to_string(i * 7919));
+  std::vector<DsMapEntry> crowded;  // past two a bucket: the chain index is built too
+  for (const std::string& key : many) crowded.push_back({key.c_str(), double(key.size()), nullptr});
+  const std::vector<std::vector<DsMapEntry>> cases = {
+      {{"sound_id", 3, nullptr}, {"asset_id", 0, nullptr}, {"was_stopped", 1, nullptr}},
+      {{"queue_id", 7, nullptr}, {"buffer_id", 2, nullptr}, {"queue_shutdown", 0, nullptr}},
+      {{"type", 0, "audiogroup_load"}, {"group_id", 4, nullptr}},
+      {{"id", 5, nullptr}, {"status", 0, "done"}, {"id", 9, nullptr}},
+      {},
+      crowded,
+  };
+  for (int round = 0; round < 3; ++round) {
+    // Leave emptied arrays behind, some from crowded maps.
+    std::vector<int> scratch;
+    for (int i = 0; i < 5; ++i) {
+      int index = -1;
+      CreateDsMaps(1, int(crowded.size()), crowded.data(), &index);
+      scratch.push_back(index);
+    }
+    for (int index : scratch) DestroyDsMap(index);
+    for (size_t c = 0; c < cases.size(); ++c) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " case " << c);
+      const std::vector<DsMapEntry>& entries = cases[c];
+      const int perMap = int(entries.size());
+      // Three maps of these entries at once, between two held slots.
+      const int before = CreateDsMap(0);
+      std::vector<DsMapEntry> three;
+      for (int m = 0; m < 3; ++m) three.insert(three.end(), entries.begin(), entries.end());
+      int indices[3] = {-1, -1, -1};
+      CreateDsMaps(3, perMap, three.data(), indices);
+      const int after = CreateDsMap(0);
+      EXPECT_EQ(indices[0], before + 1);
+      EXPECT_EQ(indices[1], before + 2);
+      EXPECT_EQ(indices[2], before + 3);
+      EXPECT_EQ(after, before + 4);
+      for (int index : indices) {
+        ASSERT_NE(GetDsMap(index), nullptr);
+        EXPECT_EQ(GetDsMap(index)->BucketCount(), 256);
+        EXPECT_EQ(Dump(GetDsMap(index)), ExpectedOrder(entries));
+      }
+      for (int index : indices) DestroyDsMap(index);
+      DestroyDsMap(before);
+      DestroyDsMap(after);
+    }
+  }
+  CreateDsMaps(0, 3, nullptr, nullptr);  // nothing to make
 }
 
 TEST_F(ServiceTest, AddToDsMapAnswers) {

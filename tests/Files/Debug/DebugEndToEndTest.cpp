@@ -1,10 +1,11 @@
 // A debugger against a real runner process: the test's own client connects
 // over loopback to the game started with "-debugger", pauses it, reads its
-// instances, variables and a surface's pixels, steps it one frame and lets it
+// instances, variables, output and a surface's pixels, steps it one frame and lets it
 // run on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -149,6 +150,23 @@ std::map<int, InstanceSeen> Instances(runner_test::DebuggerClient& client, std::
   return seen;
 }
 
+// Every output text and tag the debugger was sent, in order of arrival.
+struct TextSeen {
+  std::string output;
+  std::vector<std::pair<int, std::string>> tags;
+};
+TextSeen g_textSeen;
+
+// The tags and output of a ping reply, from its tag count on.
+void ReadTagsAndOutput(DbgParse& parse) {
+  const uint16_t tags = parse.U16();
+  for (uint16_t i = 0; i < tags && !parse.failed; ++i) {
+    const int kind = parse.U16();
+    g_textSeen.tags.emplace_back(kind, parse.Str());
+  }
+  g_textSeen.output += parse.Str();
+}
+
 // A ping: whether the game is paused and how many frame-rate samples came.
 struct PingSeen {
   bool answered = false;
@@ -164,6 +182,11 @@ PingSeen Ping(runner_test::DebuggerClient& client) {
   seen.paused = parse.U32() == 1;
   parse.U32();
   seen.samples = parse.U32();
+  for (uint32_t i = 0; i < seen.samples && !parse.failed; ++i) parse.F32();
+  parse.S32();
+  parse.U32();
+  parse.U64();
+  ReadTagsAndOutput(parse);
   seen.answered = !parse.failed;
   return seen;
 }
@@ -188,12 +211,7 @@ ProfileSeen ProfilePing(runner_test::DebuggerClient& client) {
   parse.S32();
   parse.U32();
   parse.U64();
-  const uint16_t tags = parse.U16();
-  for (uint16_t i = 0; i < tags; ++i) {
-    parse.U16();
-    parse.Str();
-  }
-  parse.Str();
+  ReadTagsAndOutput(parse);
   seen.frames = parse.S32();
   if (seen.frames > 0) {
     parse.F32();
@@ -251,7 +269,7 @@ void PlayDebugger(int port, Session& session) {
     parse.U64();  // free
     if (parse.U64() == 0xFFFFFFFFFFFFFFFFull) {
       parse.U32();  // no globals asked for
-      parse.Str();  // output
+      g_textSeen.output += parse.Str();
       for (int i = 0; i < 6; ++i) parse.U32();
       const uint32_t count = parse.U32();
       for (uint32_t i = 0; i < count && !parse.failed; ++i) {
@@ -425,6 +443,17 @@ TEST(DebugEndToEnd, ADebuggerPausesStepsAndReadsARunningGame) {
   EXPECT_EQ(session.stepsLater, session.stepsBefore + 1);
   EXPECT_GE(session.samplesAfterResume, 30u);
   EXPECT_TRUE(session.runningAfterResume);
+
+  // The draw event's message reached the debugger once, as output and as a
+  // kind-1 tag.
+  const std::string ready = "debug game ready";
+  size_t outputs = 0;
+  for (size_t at = g_textSeen.output.find(ready + "\n"); at != std::string::npos;
+       at = g_textSeen.output.find(ready + "\n", at + 1)) {
+    ++outputs;
+  }
+  EXPECT_EQ(outputs, 1u) << g_textSeen.output;
+  EXPECT_EQ(std::count(g_textSeen.tags.begin(), g_textSeen.tags.end(), std::make_pair(1, ready)), 1);
 
   CheckStructure(session.structure);
   EXPECT_TRUE(session.profile.whole);

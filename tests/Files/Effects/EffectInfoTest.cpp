@@ -132,6 +132,50 @@ TEST_F(EffectInfoTest, ParameterBlocks) {
   EXPECT_FALSE(p[7].HasDefaults());
 }
 
+// A parameter's identity is kept only when stated for every element as
+// numbers; a definition states one only when every parameter has one.
+TEST_F(EffectInfoTest, IdentityValues) {
+  const struct {
+    const char* parameter;
+    std::vector<uint8_t> identity;  // raw block; empty: none stated
+  } cases[] = {
+      {R"({"name":"v","type":"float","elements":2,"identity":[0.5,0]})", {0, 0, 0, 0x3F, 0, 0, 0, 0}},
+      {R"({"name":"v","type":"float","elements":1,"identity":0})", {0, 0, 0, 0}},
+      {R"({"name":"v","type":"int","elements":1,"identity":[3]})", {3, 0, 0, 0}},
+      {R"({"name":"v","type":"bool","elements":1,"identity":true})", {1}},
+      {R"({"name":"v","type":"float","elements":3,"identity":[0,0,0,9]})",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                                  // extra values left out
+      {R"({"name":"v","type":"float","elements":2,"identity":[0]})", {}},      // short: zeros never stated
+      {R"({"name":"v","type":"float","elements":2,"identity":0})", {}},        // one number for two
+      {R"({"name":"v","type":"float","elements":1,"identity":"0"})", {}},      // text
+      {R"({"name":"v","type":"float","elements":2,"identity":[0,"x"]})", {}},  // text inside
+      {R"({"name":"v","type":"float","elements":1,"identity":null})", {}},
+      {R"({"name":"v","type":"sampler","elements":1,"identity":0})", {}},  // a sprite has no identity
+      {R"({"name":"v","type":"vec9","elements":1,"identity":0})", {}},
+      {R"({"name":"v","type":"float","elements":0,"identity":[]})", {}},
+      {R"({"name":"v","type":"float","elements":1})", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    const EffectInfo info =
+        Parse(std::string(R"({"name":"f","type":"filter","parameters":[)") + c.parameter + "]}");
+    ASSERT_EQ(info.parameters.size(), 1u);
+    EXPECT_EQ(info.parameters[0].identity, c.identity);
+    EXPECT_EQ(info.StatesIdentity(), !c.identity.empty());
+  }
+  // One parameter without an identity, or none at all: nothing is stated.
+  EXPECT_FALSE(Parse(R"({"name":"f","type":"filter","parameters":[
+      {"name":"a","type":"float","elements":1,"identity":0},
+      {"name":"b","type":"float","elements":1}]})")
+                   .StatesIdentity());
+  EXPECT_TRUE(Parse(R"({"name":"f","type":"filter","parameters":[
+      {"name":"a","type":"float","elements":1,"identity":0},
+      {"name":"b","type":"int","elements":1,"identity":1}]})")
+                  .StatesIdentity());
+  EXPECT_FALSE(Parse(R"({"name":"f","type":"filter"})").StatesIdentity());
+  EXPECT_FALSE(Parse(R"({"name":"f","type":"filter","parameters":[]})").StatesIdentity());
+}
+
 TEST_F(EffectInfoTest, AHugeCountIsRefusedBeforeAnyBlockIsSized) {
   runner_test::ConsoleCapture console;
   const EffectInfo info = Parse(R"({"name":"f","type":"filter","parameters":[

@@ -314,6 +314,104 @@ TEST_F(FilterHostTest, OutsideDrawEventZeroNothingHappens) {
   EXPECT_EQ(Effects_Manager().TempSurfaceCount(), 0);
 }
 
+// The fixture's shader under a definition that states its parameters'
+// identity (the shader inverts whatever the values: a skipped pass shows).
+EffectInstance* IdentityFilter() {
+  Effects_Manager().AddEffectInfo("_filter_invert_identity", R"({"name":"_filter_invert","type":"filter",
+      "parameters":[
+        {"name":"g_Phase","type":"float","elements":1,"default":0,"identity":0,"convertValueToTimeModulated":1},
+        {"name":"g_Arr","type":"float","elements":1,"arraysize":3,"defaults":[0,0,0],"identity":[0,0,0]}]})");
+  return Effects_Manager().CreateNewEffectInstance("_filter_invert_identity");
+}
+
+// Whole-target mode: at the stated identity the filter takes no surface and
+// draws nothing; away from it, one pass inverts the picture; back at it, the
+// next frame skips again. A value the uniform would not take whole is no
+// identity.
+TEST_F(FilterHostTest, AFilterAtItsIdentityIsSkipped) {
+  EffectInstance* effect = IdentityFilter();
+  ASSERT_NE(effect, nullptr);
+  auto* host = static_cast<FilterHost*>(effect->m_pOwner);
+  host->SetElapsedTime(3000000);
+  const struct {
+    const char* name;
+    std::vector<double> phase, arr;
+    bool skipped;
+  } cases[] = {
+      {"the defaults", {0}, {0, 0, 0}, true},
+      {"a speed", {0.5}, {0, 0, 0}, false},
+      {"set back", {0}, {0, 0, 0}, true},
+      {"an element", {0}, {0, 0, 1}, false},
+      {"a negative zero", {-0.0}, {0, -0.0, 0}, true},
+      {"two of three elements", {0}, {0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetParamNumbers(effect, "g_Phase", c.phase));
+    ASSERT_TRUE(SetParamNumbers(effect, "g_Arr", c.arr));
+    EXPECT_EQ(host->AtIdentity(), c.skipped);
+    const uint32_t was = SurfacePixel(m_target, 100, 100);
+    const int64_t taken = Effects_Manager().TempSurfacesTaken();
+    const int batches = g_numVertexBatches;
+    ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+    const Snapshot prior = Take();
+    host->LayerEnd(0);
+    EXPECT_TRUE(Take() == prior);
+    ASSERT_TRUE(QJKZL_surface_reset_target());
+    EXPECT_EQ(Effects_Manager().TempSurfacesTaken() - taken, c.skipped ? 0 : 1);
+    EXPECT_EQ(g_numVertexBatches - batches, c.skipped ? 0 : 1);
+    if (c.skipped)
+      EXPECT_EQ(SurfacePixel(m_target, 100, 100), was);
+    else
+      ExpectInverted(was, SurfacePixel(m_target, 100, 100));
+  }
+  // A parameter not set at all leaves its uniform as it was: no identity.
+  RValue unset;
+  unset.kind = VALUE_UNSET;
+  ASSERT_TRUE(effect->SetParamVar("g_Phase", &unset));
+  EXPECT_FALSE(host->AtIdentity());
+  // The fixture's definition states none: never skipped at its defaults.
+  EXPECT_FALSE(m_host->AtIdentity());
+}
+
+// Single-layer mode at the identity: the layer draws straight onto the
+// target, as with the effect off, and no surface is taken; what is decided
+// at the layer's start holds to its end, even when the layer's drawing sets
+// a parameter.
+TEST_F(FilterHostTest, ASingleLayerFilterAtItsIdentityDrawsTheLayerStraight) {
+  EffectInstance* effect = IdentityFilter();
+  ASSERT_NE(effect, nullptr);
+  auto* host = static_cast<FilterHost*>(effect->m_pOwner);
+  host->SetElapsedTime(3000000);  // a speed's phase is 0 at time 0
+  const uint8_t on = 1;
+  effect->SetParam(kSingleLayerVar, kEffectTypeBool, 1, &on);
+  const uint32_t below = SurfacePixel(m_target, 5, 5);
+  const int64_t taken = Effects_Manager().TempSurfacesTaken();
+  ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+  const Snapshot prior = Take();
+  host->LayerBegin(0);
+  EXPECT_EQ(host->TempSurface(), -1);
+  EXPECT_EQ(QJKZL_surface_get_target(), m_target);
+  FillRect(100, 100, 200, 200, 0xFFFFFFFF);
+  ASSERT_TRUE(SetParamNumbers(effect, "g_Phase", {0.5}));  // too late for this layer
+  host->LayerEnd(0);
+  EXPECT_TRUE(Take() == prior);
+  ASSERT_TRUE(QJKZL_surface_reset_target());
+  EXPECT_EQ(Effects_Manager().TempSurfacesTaken(), taken);
+  EXPECT_EQ(SurfacePixel(m_target, 5, 5), below);
+  EXPECT_EQ(SurfacePixel(m_target, 150, 150) & 0xFFFFFF, 0xFFFFFFu);  // not inverted
+
+  // The next layer sees the new value and is filtered.
+  ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+  host->LayerBegin(0);
+  EXPECT_GE(host->TempSurface(), 0);
+  FillRect(100, 100, 200, 200, 0xFFFFFFFF);
+  host->LayerEnd(0);
+  ASSERT_TRUE(QJKZL_surface_reset_target());
+  EXPECT_EQ(Effects_Manager().TempSurfacesTaken(), taken + 1);
+  EXPECT_LE(SurfacePixel(m_target, 150, 150) & 0xFFFFFF, 0x010101u);
+}
+
 TEST_F(FilterHostTest, TemporarySurfacesAreReusedByExactSizeAndFreedTwoCleanUpsAfterRelease) {
   EffectsManager& manager = Effects_Manager();
   const int a = manager.AcquireTempSurface(320, 240);

@@ -11,6 +11,7 @@
 #include "Files/GameFlow/InstanceQueries.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Option/Option.h"
 #include "Files/Variable/VariableAccess.h"
 #include "tests/Files/GameFlow/InstanceCommandsFixture.h"
 
@@ -96,6 +97,103 @@ TEST_F(InstanceQueries, TreeAndListsFindTheSameInstances) {
     EXPECT_EQ(emptyTree, emptyLists);
     EXPECT_EQ(emptyTree, Ids(tree).empty());
   }
+}
+
+// The ellipse query reads the trees once they hold every instance of the
+// target; its answers (the first hit, and every hit in list order) must be
+// the walk's over any layout.
+TEST_F(InstanceQueries, EllipseThroughTheTreesGivesTheWalksHitsInTheWalksOrder) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> place(-20, 220);
+  std::vector<CInstance*> all{Add(kPlain, 0, 0)};  // box 0..9 at the corner shapes below
+  for (int i = 0; i < 25; ++i) all.push_back(Add(kPlain, place(random), place(random)));
+  for (int i = 0; i < 8; ++i) all.push_back(Add(kWall, place(random), place(random)));
+  for (int i = 0; i < 8; ++i) all.push_back(Add(kChild, place(random), place(random)));
+  for (int i = 0; i < 4; ++i) all.push_back(Add(kParent, place(random), place(random)));
+  all[3]->i_flags |= INSTANCE_DEACTIVATED;
+  all[30]->i_flags |= INSTANCE_MARKED;
+  all[5]->i_flags |= INSTANCE_UI_SPACE;
+  all[7]->SetImageScaleX(-2.5f);
+  all[8]->SetImageAngle(30);
+  all[9]->SetImageScaleY(0.25f);
+  // The room's list no longer in creation (and so allocation) order.
+  for (size_t i = 1; i < all.size(); i += 2) {
+    m_room->m_Active.Remove(all[i]);
+    m_room->m_Active.Prepend(all[i]);
+  }
+  CInstance* self = all[2];
+  struct Shape {
+    float x1, y1, x2, y2;
+  };
+  std::vector<Shape> shapes = {{10, 10, 60, 60},       {60, 60, 10, 10},     {0, 100, 200, 100},
+                               {5, 5, 5, 5},           {-50, -50, 300, 300}, {9.5f, 0, 20, 9.5f},
+                               {100, 100, 100.4f, 140}};
+  std::uniform_real_distribution<float> radius(0.5f, 60);
+  for (int i = 0; i < 40; ++i) {
+    const float x = place(random), y = place(random), r = radius(random);
+    shapes.push_back({x - r, y - r, x + r, y + r});
+  }
+  auto ask = [&](const Shape& s, int target, bool precise, bool notme, std::vector<int>& order) {
+    CDS_List hits;
+    Command_CollisionEllipse(self, s.x1, s.y1, s.x2, s.y2, target, precise, notme, &hits);
+    for (int i = 0; i < hits.Size(); ++i)
+      order.push_back(static_cast<CInstance*>(hits.GetValue(i)->ptr)->i_id);
+    CInstance* first =
+        Command_CollisionEllipse(self, s.x1, s.y1, s.x2, s.y2, target, precise, notme, nullptr);
+    return first != nullptr ? first->i_id : -1;
+  };
+  const bool compatibility = g_Collision_Compatibility_Mode;
+  for (const int target : {int(kPlain), int(kParent), kTargetAll}) {
+    for (const bool fill : {false, true}) {
+      if (fill) {
+        CObjectKZ* object = nullptr;
+        ShouldUseFastCollision(target, &object);
+      }
+      for (const bool compatible : {false, true}) {
+        g_Collision_Compatibility_Mode = compatible;
+        for (const Shape& s : shapes) {
+          for (const bool precise : {false, true}) {
+            for (const bool notme : {false, true}) {
+              SCOPED_TRACE(testing::Message() << "target " << target << " filled " << fill << " compatible "
+                                              << compatible << " " << s.x1 << "," << s.y1 << " " << s.x2
+                                              << "," << s.y2 << " precise " << precise << " notme " << notme);
+              std::vector<int> trees, walk;
+              const int first = ask(s, target, precise, notme, trees);
+              bool wasManaged = g_enableManagedObjects;
+              g_enableManagedObjects = true;  // no trees: the walk
+              const int walked = ask(s, target, precise, notme, walk);
+              g_enableManagedObjects = wasManaged;
+              EXPECT_EQ(first, walked);
+              EXPECT_EQ(trees, walk);
+            }
+          }
+        }
+      }
+    }
+  }
+  g_Collision_Compatibility_Mode = compatibility;
+  EXPECT_TRUE(g_fast_collision_add_all_objects);
+  // Moved after the trees were filled: the refreshed entries are searched.
+  all[1]->SetPosition(150, 150);
+  std::vector<int> trees, walk;
+  ask({145, 145, 155, 155}, kTargetAll, true, false, trees);
+  g_enableManagedObjects = true;
+  ask({145, 145, 155, 155}, kTargetAll, true, false, walk);
+  g_enableManagedObjects = false;
+  EXPECT_EQ(trees, walk);
+  EXPECT_NE(std::find(trees.begin(), trees.end(), all[1]->i_id), trees.end());
+}
+
+// Reading the trees must not fill them: an ellipse query over an object
+// whose instances are not filed walks the lists and files nothing.
+TEST_F(InstanceQueries, EllipseNeverFillsTheTrees) {
+  CInstance* plain = Add(kPlain, 0, 0);
+  for (int i = 0; i < 60; ++i) Add(kPlain, float(i * 20), 500);
+  EXPECT_EQ(Command_CollisionEllipse(nullptr, -5, -5, 5, 5, kPlain, true, false, nullptr), plain);
+  EXPECT_EQ(Command_CollisionEllipse(nullptr, -5, -5, 5, 5, kTargetAll, true, false, nullptr), plain);
+  EXPECT_FALSE(g_fast_collision_add_all_objects);
+  EXPECT_FALSE(Object_Data(kPlain)->m_Flags & OBJECT_IN_COLLISION);
+  EXPECT_FALSE(plain->Is(INSTANCE_IN_COLLISION_TREE));
 }
 
 TEST_F(InstanceQueries, SwappedRectangleCornersFindTheSameInstances) {

@@ -86,7 +86,9 @@ TEST(UnbuiltNames, TheNamesStillWaitingAreTheListedOnes) {
 // The file is not a list of guesses: each of its names, called as compiled
 // code calls a built-in, raises "<name> is not available yet".
 TEST(UnbuiltNames, EveryListedNameSaysItIsNotAvailableYetWhenCalled) {
-  WaitingLines();
+  int waitingNames = 0;
+  for (const std::string& line : WaitingLines())
+    if (line[line.find(' ') + 1] != '[') ++waitingNames;
   int called = 0;
   for (const std::string& line : ListedLines()) {
     const std::string name = line.substr(line.find(' ') + 1);
@@ -100,7 +102,8 @@ TEST(UnbuiltNames, EveryListedNameSaysItIsNotAvailableYetWhenCalled) {
               name + " is not available yet");
     ++called;
   }
-  EXPECT_GT(called, 0);
+  // Every waiting name was called; once all are built there is none.
+  EXPECT_EQ(called, waitingNames);
   FINALIZE_Code_Function();
 }
 

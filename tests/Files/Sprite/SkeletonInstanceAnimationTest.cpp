@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "tests/Files/Code/ValueTestSupport.h"
+#include "tests/Files/Sprite/SpriteMaskFixture.h"
 #include "tests/common/graphics/CapturedConsole.h"
 
 namespace {
@@ -442,6 +444,61 @@ TEST(SkeletonSlotsAtPoint, TopmostFirstAndOnlyThoseUnderThePoint) {
       {110, 110, {"hit"}},           {150, 150, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(instance.SlotsAtPoint(c.x, c.y), c.slots) << c.x << "," << c.y;
+}
+
+}  // namespace
+
+namespace {
+
+// The bar spans screen x 0..100 and y -10..0 with the skeleton at the origin.
+TEST_F(SkeletonBoundsTest, EllipsesCountOnlyPixelsInsideTheEllipseAndAPolygon) {
+  struct Case {
+    const char* what;
+    float xscale;
+    tagQJRECT ellipse;
+    bool hits;
+  };
+  const Case cases[] = {
+      {"inside the bar", 1, {40, -8, 60, -2}, true},
+      {"past the bar's end", 1, {110, -8, 130, -2}, false},
+      // The ellipse's box overlaps the bar's corner; the ellipse does not.
+      {"box over the corner only", 1, {98, -40, 140, -8}, false},
+      {"reached once the skeleton is wider", 2, {140, -8, 160, -2}, true},
+      {"not reached unscaled", 1, {140, -8, 160, -2}, false},
+      {"empty range", 1, {1000, 1000, 1010, 1010}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(instance->EllipseCollision(0, 0, 0, c.xscale, 1, 0, c.ellipse), c.hits) << c.what;
+  EXPECT_TRUE(instance->RectangleCollision(0, 0, 0, 1, 1, 0, 98, -40, 140, -8));
+}
+
+TEST_F(SkeletonBoundsTest, SpriteMasksCollideWhereASolidPixelLiesInAPolygon) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> mask;
+    float x, y, angle;
+    bool hits;
+  };
+  const Case cases[] = {
+      {"solid column inside the bar", {"#...", "#...", "#...", "#..."}, 98, -5, 0, true},
+      {"solid column past the bar", {"...#", "...#", "...#", "...#"}, 98, -5, 0, false},
+      {"transparent over the bar", {"....", "....", "....", "...."}, 50, -5, 0, false},
+      // Turned a half turn about its origin the column lands at x - 3.
+      {"turned onto the bar", {"...#", "...#", "...#", "...#"}, 102, -2, 180, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<CSprite> other = sprite_test::DrawnSprite({c.mask});
+    other->i_collisionKind = COLLISION_KIND_PRECISE;
+    const float radians = c.angle * 3.1415927f / 180;
+    const float ex = 4 * std::cos(radians) + 4 * std::sin(radians),
+                ey = 4 * std::cos(radians) - 4 * std::sin(radians);
+    const tagQJRECT box{std::min(c.x, c.x + ex), std::min(c.y, c.y + ey), std::max(c.x, c.x + ex),
+                        std::max(c.y, c.y + ey)};
+    EXPECT_EQ(instance->SpriteCollision(0, 0, 0, 1, 1, 0, other.get(), box, 0, c.x, c.y, 1, 1, c.angle),
+              c.hits);
+  }
+  EXPECT_FALSE(instance->SpriteCollision(0, 0, 0, 1, 1, 0, nullptr, {0, 0, 10, 10}, 0, 0, 0, 1, 1, 0));
 }
 
 }  // namespace

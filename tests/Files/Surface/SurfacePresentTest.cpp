@@ -180,6 +180,37 @@ TEST_F(SurfacePresent, ThePresentCoversTheWindowOnlyWhenItReplacesEveryPixel) {
 }
 
 // A surface that lands scaled is drawn as the quad, never copied.
+// The states the present switches off are in force again after it, whether
+// it copied the surface or drew it, so what is drawn next (the GUI pass)
+// blends, tests depth and stencil and culls as the game asked.
+TEST_F(SurfacePresent, TheStatesThePresentSwitchesOffAreInForceAgainAfterIt) {
+  const int w = GLHarness_Width(), h = GLHarness_Height();
+  ApplicationSurface(w, h);
+  const struct {
+    eRenderState state;
+    GLenum capability;
+  } states[] = {{eRenderState_AlphaBlendEnable, GL_BLEND},
+                {eRenderState_ZTestEnable, GL_DEPTH_TEST},
+                {eRenderState_StencilEnable, GL_STENCIL_TEST},
+                {eRenderState_CullMode, GL_CULL_FACE}};
+  for (bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "copied" : "drawn");
+    Graphics::SetViewPort(0, 0, w, h);
+    for (const auto& s : states) g_States.SetRenderState(s.state, 1);
+    VertexBatch_Flush();
+    SurfacePresent_AllowCopy(copy);
+    const int batches = g_numVertexBatches;
+    RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, w, h, true, false, true);
+    EXPECT_EQ(g_numVertexBatches - batches, copy ? 0 : 1);
+    for (const auto& s : states) EXPECT_EQ(g_GL.IsEnabled(s.capability), GL_TRUE) << "state " << int(s.state);
+    for (const auto& s : states) g_States.SetRenderState(s.state, 0);
+    VertexBatch_Flush();
+  }
+  SurfacePresent_AllowCopy(true);
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 1);
+  VertexBatch_Flush();
+}
+
 TEST_F(SurfacePresent, ASurfaceNotAtItsOwnSizeIsDrawnNotCopied) {
   ApplicationSurface(16, 12);
   const int batches = g_numVertexBatches;

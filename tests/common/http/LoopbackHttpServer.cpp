@@ -180,6 +180,11 @@ void HttpServer::RouteOnce(const std::string& target, Reply reply) {
   m_once[target].push_back(std::make_shared<const Reply>(std::move(reply)));
 }
 
+void HttpServer::Handle(const std::string& path, Handler handler) {
+  std::lock_guard lock(m_lock);
+  m_handlers[path] = std::make_shared<const Handler>(std::move(handler));
+}
+
 std::vector<Request> HttpServer::Requests() const {
   std::lock_guard lock(m_lock);
   return m_requests;
@@ -262,6 +267,7 @@ void HttpServer::Serve(int socket) {
     return std::make_shared<const Reply>(notFound);
   }();
   std::shared_ptr<const Reply> route = kNotFound;
+  std::shared_ptr<const Handler> handler;
   {
     std::lock_guard lock(m_lock);
     m_requests.push_back(request);
@@ -274,12 +280,18 @@ void HttpServer::Serve(int socket) {
       queued->second.pop_front();
       once = true;
     }
-    if (!once) {
+    for (const std::string& key : {request.target, path}) {
+      const auto found = m_handlers.find(key);
+      if (once || handler != nullptr || found == m_handlers.end()) continue;
+      handler = found->second;
+    }
+    if (!once && handler == nullptr) {
       auto found = m_routes.find(request.target);
       if (found == m_routes.end()) found = m_routes.find(path);
       if (found != m_routes.end()) route = found->second;
     }
   }
+  if (handler != nullptr) route = std::make_shared<const Reply>((*handler)(request));
   const Reply& reply = *route;
   if (reply.stallMs > 0 && !Wait(reply.stallMs)) return;
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,12 @@ class HttpServer {
   // The reply for the next request of this target only (path or whole
   // target, as Route); later requests get the route. Queued in order.
   void RouteOnce(const std::string& target, Reply reply);
+  // The reply for a path (or whole target) made by a handler from the
+  // request, on the connection's thread and outside the server's lock (it
+  // may call Route). Queued once-replies still come first; a handler wins
+  // over a route of the same key.
+  using Handler = std::function<Reply(const Request&)>;
+  void Handle(const std::string& path, Handler handler);
   std::vector<Request> Requests() const;
   // The target of every request, in arrival order.
   std::vector<std::string> Targets() const;
@@ -95,6 +102,7 @@ class HttpServer {
   // per request, so a test can measure what the client holds.
   std::map<std::string, std::shared_ptr<const Reply>> m_routes;
   std::map<std::string, std::deque<std::shared_ptr<const Reply>>> m_once;
+  std::map<std::string, std::shared_ptr<const Handler>> m_handlers;
   std::vector<Request> m_requests;
   std::vector<std::thread> m_connections;
 };

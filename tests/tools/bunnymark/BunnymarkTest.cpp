@@ -36,32 +36,44 @@ class BunnymarkRun : public ::testing::Test {
 
 // Three frames of a hundred bunnies from the fixed seed: the game moves them
 // by its rule, the runner draws them, the game saves the third frame,
-// reports its times and ends itself.
+// reports its times and ends itself. Drawn through the application surface
+// (the default) or, with it switched off in the controller's Create,
+// straight to the window: the same picture either way.
 TEST_F(BunnymarkRun, ThreeFramesOfAHundredBunniesDrawTheReferencePicture) {
-  bunnymark::BunnymarkSettings settings;
-  settings.bunnies = 100;
-  settings.skipped = 0;
-  settings.measured = 3;
-  settings.screenshot = true;
-  ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), bunnymark::WriteBunnymark(settings)));
+  const struct {
+    const char* name;
+    bool applicationSurface;
+  } cases[] = {{"through the application surface", true}, {"straight to the window", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_dir / "data");
+    fs::create_directories(m_dir / "data");
+    bunnymark::BunnymarkSettings settings;
+    settings.bunnies = 100;
+    settings.skipped = 0;
+    settings.measured = 3;
+    settings.screenshot = true;
+    settings.applicationSurface = c.applicationSurface;
+    ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), bunnymark::WriteBunnymark(settings)));
 
-  const runner_test::RunResult run = runner_test::RunProgram(
-      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(m_dir / "data") + " " +
-          RUNNER_BUNNYMARK_EXE + " -game " + Quoted(m_dir / "game.ios") + " -runTest -headless",
-      "", kRunLimitSeconds);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+    const runner_test::RunResult run = runner_test::RunProgram(
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(m_dir / "data") + " " +
+            RUNNER_BUNNYMARK_EXE + " -game " + Quoted(m_dir / "game.ios") + " -runTest -headless",
+        "", kRunLimitSeconds);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 
-  std::smatch report;
-  const std::regex line("bunnies=100 median_frame_ms=([0-9.]+) p90_ms=([0-9.]+)\n");
-  ASSERT_TRUE(std::regex_search(run.output, report, line)) << run.output;
-  const double median = std::stod(report[1]), p90 = std::stod(report[2]);
-  EXPECT_GT(median, 0);
-  EXPECT_GE(p90, median);
+    std::smatch report;
+    const std::regex line("bunnies=100 median_frame_ms=([0-9.]+) p90_ms=([0-9.]+)\n");
+    ASSERT_TRUE(std::regex_search(run.output, report, line)) << run.output;
+    const double median = std::stod(report[1]), p90 = std::stod(report[2]);
+    EXPECT_GT(median, 0);
+    EXPECT_GE(p90, median);
 
-  const fs::path shot = runner_test::FindFileUnder(m_dir / "data", bunnymark::kShotName);
-  ASSERT_FALSE(shot.empty()) << "no screenshot under " << m_dir / "data";
-  const fs::path reference = fs::path(RUNNER_TEST_DATA_DIR) / "bunnymark" / "three_frames.png";
-  EXPECT_TRUE(runner_test::ScreenshotMatches(shot.string(), reference.string()));
+    const fs::path shot = runner_test::FindFileUnder(m_dir / "data", bunnymark::kShotName);
+    ASSERT_FALSE(shot.empty()) << "no screenshot under " << m_dir / "data";
+    const fs::path reference = fs::path(RUNNER_TEST_DATA_DIR) / "bunnymark" / "three_frames.png";
+    EXPECT_TRUE(runner_test::ScreenshotMatches(shot.string(), reference.string()));
+  }
 }
 
 TEST_F(BunnymarkRun, TheWriterTakesTheNumberOfBunniesAndOfFramesAndRefusesAnythingElse) {
@@ -70,8 +82,19 @@ TEST_F(BunnymarkRun, TheWriterTakesTheNumberOfBunniesAndOfFramesAndRefusesAnythi
     const char* arguments;
     int exitCode;
   } cases[] = {
-      {"1000", 0}, {"0 1", 0},    {"", 2},       {"abc", 2},        {"-1", 2},
-      {"12x", 2},  {"1000 0", 2}, {"1000 x", 2}, {"1000 300 7", 2}, {"1000001", 2},
+      {"1000", 0},
+      {"0 1", 0},
+      {"", 2},
+      {"abc", 2},
+      {"-1", 2},
+      {"12x", 2},
+      {"1000 0", 2},
+      {"1000 x", 2},
+      {"1000 300 7", 2},
+      {"1000001", 2},
+      {"1000 300 window", 0},
+      {"1000 300 surface", 2},
+      {"1000 300 window 1", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,7 +415,16 @@ class RefusalRecorders {
 TEST_F(StartedBundle, TheDeliveredBuildRefusesTheContentImportTool) {
   const int room = Room_Find("rm_planilha_conteudo_update");
   ASSERT_GE(room, 0);
-  EXPECT_EQ(Builtin("room_next", {room}).asReal(), -1);
+  // After the game's own rooms: only the developer views, which nothing in
+  // play reaches either, follow it.
+  const std::set<int> developerViews = {Room_Find("rm_ridizado_show_all"),
+                                        Room_Find("rm_data_analytics_view")};
+  std::vector<int> after;
+  for (int next = int(Builtin("room_next", {room}).asReal()); next >= 0 && after.size() < 8;
+       next = int(Builtin("room_next", {next}).asReal()))
+    after.push_back(next);
+  EXPECT_EQ(std::set<int>(after.begin(), after.end()), developerViews);
+  EXPECT_EQ(after.size(), developerViews.size());
   loopback::HttpServer server(loopback::Transport::Tls);
   ::setenv(game_code::kContentSheetHostVariable, server.Url("").c_str(), 1);
   ::setenv(game_code::kContentSheetDocumentVariable, "doc", 1);

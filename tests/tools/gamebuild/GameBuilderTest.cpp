@@ -200,7 +200,7 @@ TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
   manifest::AssignedManifest assigned;
   manifest::Problems problems;
   ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
-  ASSERT_EQ(m.project.roomOrder.size(), 11u);
+  ASSERT_EQ(m.project.roomOrder.size(), 13u);
   // The bundle beside each data file: everything else of the build, linked.
   const fs::path bundle = *scratch / "rooms";
   fs::create_directories(bundle);
@@ -244,7 +244,9 @@ TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
     EXPECT_NE(run.result.output.find("Entering main loop."), std::string::npos) << run.result.output;
     // The content import tool's room, in a delivered build, says it needs
     // the internal build and ends the game at once: it draws no 60 steps.
-    if (run.room != kContentImportRoom) EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    if (run.room != kContentImportRoom) {
+      EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    }
     EXPECT_EQ(run.result.output.find("Error attempting to draw sprite"), std::string::npos)
         << run.result.output;
     EXPECT_EQ(run.result.output.find("Error on load"), std::string::npos) << run.result.output;

@@ -996,6 +996,8 @@ TEST_F(StartedBundle, TheEffectLayersCarryTheirFilters) {
     EXPECT_TRUE(layer->m_effectEnabled);
     auto* effect = static_cast<EffectInstance*>(layer->m_effect.pObj);
     EXPECT_EQ(effect->m_pInfo->name, c.filter);
+    // shaders.json states each parameter's identity; the builder passes it on.
+    EXPECT_TRUE(effect->m_pInfo->StatesIdentity());
     // The values as the file gave them; a room a test has played since keeps
     // what its controllers set (a running room shares its template's effect).
     EXPECT_EQ(atBoot->count(BootEffectKey({c.room, c.layer, c.parameter})) != 0
@@ -1062,7 +1064,7 @@ EffectInstance* EffectLayer(const char* name, bool enabled) {
 
 // Room 3 drawn as a player sees it, the same state drawn again and again
 // with no step between: the fight's blur and distortion at their placed
-// values leave every pixel as it was, and the drunkenness's blur vector
+// values are skipped and leave every pixel as it was, and the drunkenness's blur vector
 // averages each row over 11 pixels, through everything drawn below the
 // effect layers. The drunkenness as its holder plays it changes the
 // picture, and once faded out leaves every pixel as it was again.
@@ -1091,10 +1093,25 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   const Picture plain = DrawnApplicationSurface();
   ASSERT_FALSE(plain.pixels.empty());
 
+  // At their placed values both filters are at their identity: no pass, no
+  // temporary surface, the very picture drawn with their effects off.
   EffectLayer("Efeito_Blur", true);
   EffectLayer("Efeito_Distorcao", true);
+  int64_t taken = Effects_Manager().TempSurfacesTaken();
   const Picture neutral = DrawnApplicationSurface();
-  EXPECT_EQ(LargestDifference(plain, neutral), 0);
+  EXPECT_EQ(Effects_Manager().TempSurfacesTaken() - taken, 0);
+  EXPECT_TRUE(neutral.pixels == plain.pixels);
+
+  // A blur away from it takes its pass; set back, the next frame skips again.
+  SetParamNumbers(blur, "g_LinearBlurVector", {4, 4});
+  taken = Effects_Manager().TempSurfacesTaken();
+  const Picture slanted = DrawnApplicationSurface();
+  EXPECT_EQ(Effects_Manager().TempSurfacesTaken() - taken, 1);
+  EXPECT_GT(LargestDifference(plain, slanted), 0);
+  SetParamNumbers(blur, "g_LinearBlurVector", {0, 0});
+  taken = Effects_Manager().TempSurfacesTaken();
+  EXPECT_TRUE(DrawnApplicationSurface().pixels == plain.pixels);
+  EXPECT_EQ(Effects_Manager().TempSurfacesTaken() - taken, 0);
 
   SetParamNumbers(blur, "g_LinearBlurVector", {10, 0});
   const Picture blurred = DrawnApplicationSurface();

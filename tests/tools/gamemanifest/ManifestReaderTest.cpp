@@ -90,6 +90,14 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
       {ManifestFile::Fonts,
        "{\"fonts\": [{\"name\": \"fnt\", \"face\": \"a.ttf\", \"ranges\": [[200, 100]]}]}",
        "fonts.json: fnt: \"ranges\" must hold [first, last] code point pairs"},
+      {ManifestFile::Shaders,
+       "{\"shaders\": [{\"name\": \"sh_a\", \"vertex\": \"a.vsh\", \"fragment\": \"a.fsh\", "
+       "\"identity\": {\"g_V\": [0, \"0\"]}}]}",
+       "shaders.json: sh_a: identity \"g_V\" must be a number or an array of numbers"},
+      {ManifestFile::Shaders,
+       "{\"shaders\": [{\"name\": \"sh_a\", \"vertex\": \"a.vsh\", \"fragment\": \"a.fsh\", "
+       "\"identity\": {\"g_V\": []}}]}",
+       "shaders.json: sh_a: identity \"g_V\" must be a number or an array of numbers"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -101,10 +109,26 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
                        : c.kind == ManifestFile::Content ? "content.json"
                        : c.kind == ManifestFile::Strings ? "strings.json"
                        : c.kind == ManifestFile::Fonts   ? "fonts.json"
+                       : c.kind == ManifestFile::Shaders ? "shaders.json"
                                                          : "demands.json";
     EXPECT_FALSE(manifest::ReadManifestText(c.kind, c.text, file, m, problems));
     EXPECT_TRUE(problems.Mentions(c.expected)) << problems.Text();
   }
+}
+
+// A filter shader's identity: one number, or one per element, by parameter.
+TEST(ManifestReader, AShadersIdentityIsReadByParameter) {
+  Manifest m;
+  Problems problems;
+  ASSERT_TRUE(
+      manifest::ReadManifestText(ManifestFile::Shaders,
+                                 R"({"shaders": [{"name": "sh_a", "vertex": "a.vsh", "fragment": "a.fsh",
+                                             "identity": {"g_V": [0, 0.5], "g_R": 0}}]})",
+                                 "shaders.json", m, problems))
+      << problems.Text();
+  ASSERT_EQ(m.shaders.size(), 1u);
+  const std::vector<std::pair<std::string, std::vector<double>>> expected = {{"g_V", {0, 0.5}}, {"g_R", {0}}};
+  EXPECT_EQ(m.shaders[0].identity, expected);
 }
 
 TEST(ManifestReader, AGoodEntryBesideABadOneIsStillRead) {

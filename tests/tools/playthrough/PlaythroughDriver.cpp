@@ -18,6 +18,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ObjectCasts.h"
+#include "Files/Effects/EffectsManager.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/DesktopWindow.h"
@@ -534,9 +535,17 @@ CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter)
   }
   // The popup opens over steps; its places move to where they show as
   // they are drawn, so one drawn step before the click puts them there.
-  // Drawn planning frames are the run's dearest steps.
+  // Drawn planning frames are the run's dearest steps: this one, with the
+  // popup's blur running, is timed.
   StepUndrawn(29);
+  const int64_t passesBefore = Effects_Manager().TempSurfacesTaken();
+  const auto started = std::chrono::steady_clock::now();
   Step();
+  PopupFrame timed;
+  timed.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  timed.filterPasses = Effects_Manager().TempSurfacesTaken() - passesBefore;
+  m_popupFrames.push_back(timed);
   CInstance* proxy = PtSlot(proxyId);
   if (proxy == nullptr) {
     Fail("the card popup has no place " + PtNumber(proxyId));
@@ -685,9 +694,6 @@ bool Driver::PlayPeriod(int turn) {
 }
 
 bool Driver::PlanningBetweenTurns(int turn) {
-  // The popup blur costs a second and a half a frame on the software
-  // renderer; the screen is played without it.
-  CallBuiltin("layer_enable_fx", {"Blur_UI", false});
   Step();
   Checkpoint("planning entered");
   if (turn == 0) {
@@ -774,7 +780,6 @@ bool Driver::PlanningBetweenTurns(int turn) {
   }
   if (!StepUntil([] { return Current_Room == kBattleRoom; }, 100, true))
     return Fail("planning did not go back to the battle");
-  CallBuiltin("layer_enable_fx", {"Blur_UI", true});
   StepUndrawn();
   Checkpoint("turn " + std::to_string(turn + 1) + " begun");
   return true;

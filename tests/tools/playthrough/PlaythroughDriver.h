@@ -63,6 +63,13 @@ struct Frame {
   std::vector<uint8_t> rgba;
 };
 
+// A drawn planning frame with a card popup open (its blur running): how
+// long the step took and how many whole-picture filter passes it made.
+struct PopupFrame {
+  double milliseconds = 0;
+  int64_t filterPasses = 0;
+};
+
 class Driver {
  public:
   explicit Driver(Options options);
@@ -80,6 +87,7 @@ class Driver {
   const std::string& Failure() const { return m_failure; }
   const std::vector<Frame>& Frames() const { return m_frames; }
   int DrawnSteps() const { return m_drawn; }
+  const std::vector<PopupFrame>& PopupFrames() const { return m_popupFrames; }
 
   // The building blocks of the script.
   // One step at the game's speed: drawn (the whole frame) or the game's step
@@ -141,6 +149,7 @@ class Driver {
   bool m_asyncTextureLoads = true;
   int m_clientW = 0, m_clientH = 0;
   int m_drawn = 0;
+  std::vector<PopupFrame> m_popupFrames;
   // The watching window (SDL_Window*, SDL_Renderer*, SDL_Texture*).
   void* m_window = nullptr;
   void* m_renderer = nullptr;

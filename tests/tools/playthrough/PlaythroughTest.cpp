@@ -244,6 +244,14 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   playthrough::Driver driver(options);
   const bool played = driver.Run();
   std::printf("playthrough: %d drawn steps\n", driver.DrawnSteps());
+  // The planning screen's popups blur everything below them: each such
+  // frame is one filter pass (and its copy back) over the whole picture.
+  EXPECT_FALSE(driver.PopupFrames().empty());
+  for (const playthrough::PopupFrame& popup : driver.PopupFrames()) {
+    std::printf("playthrough: planning frame with a popup open: %.1f ms, %lld filter passes\n",
+                popup.milliseconds, static_cast<long long>(popup.filterPasses));
+    EXPECT_EQ(popup.filterPasses, 1) << "the popup's blur did not run";
+  }
   ASSERT_TRUE(played) << driver.Failure() << "\n" << driver.Checkpoints();
   EXPECT_EQ(ErrorLines(console.Text()), "");
   if (update) {

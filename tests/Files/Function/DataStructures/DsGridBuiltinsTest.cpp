@@ -220,6 +220,96 @@ TEST_F(DsGridBuiltins, DirectEntriesCheckInDebugMode) {
   EXPECT_EQ(RefIndexOf(refused.v64), -1);
 }
 
+// What a ds_grid_set call leaves behind: the console, the error, the result
+// and every cell of a 3 x 2 grid.
+struct GridSetOutcome {
+  std::string console, error, result, cells;
+};
+
+// A compiled ds_grid_set (which takes the quick write when it can) leaves
+// exactly what the registered handler called on copies of its arguments
+// leaves, in both modes, for writes it takes and writes it declines.
+TEST_F(DsGridBuiltins, CompiledWritesMatchTheHandlerInBothModes) {
+  const int index = Function_FindBuiltin("ds_grid_set");
+  ASSERT_GE(index, 0);
+  ASSERT_NE(the_functions[index].f_quick, nullptr);
+  enum Handle { kRef, kNumber, kDead, kMap };
+  const struct Case {
+    const char* name;
+    Handle handle;
+    std::vector<QJRValue> rest;  // after the grid
+    bool stringResult;           // the result holds a string before the call
+  } cases[] = {
+      {"number inside", kRef, {N(1), N(1), N(5)}, false},
+      {"string inside", kRef, {N(2), N(0), QJRValue("text")}, false},
+      {"fractions truncate", kRef, {N(2.7), N(1.2), N(7)}, false},
+      {"negative fraction", kRef, {N(-0.5), N(0), N(3)}, false},
+      {"32-bit integers", kRef, {QJRValue(2), QJRValue(1), N(5)}, false},
+      {"64-bit integers", kRef, {QJRValue(1LL), QJRValue(1LL), N(5)}, false},
+      {"64-bit past 32 bits", kRef, {QJRValue((1LL << 32) + 1), QJRValue(0LL), N(5)}, false},
+      {"negative integer", kRef, {QJRValue(-1), QJRValue(0), N(5)}, false},
+      {"a boolean coordinate", kRef, {N(1), QJRValue(true), N(5)}, false},
+      {"right of the grid", kRef, {N(3), N(0), N(1)}, false},
+      {"above the grid", kRef, {N(0), N(-1), N(1)}, false},
+      {"huge coordinate", kRef, {N(4294967296.0), N(0), N(1)}, false},
+      {"grid as a number", kNumber, {N(0), N(1), N(4)}, false},
+      {"destroyed grid", kDead, {N(0), N(0), N(1)}, false},
+      {"a map handle", kMap, {N(0), N(0), N(1)}, false},
+      {"coordinate as text", kRef, {QJRValue("1"), N(0), N(4)}, false},
+      {"coordinate undefined", kRef, {QJRValue(), N(0), N(4)}, false},
+      {"three arguments", kRef, {N(1), N(0)}, false},
+      {"five arguments", kRef, {N(1), N(0), N(8), N(9)}, false},
+      {"result held a string", kRef, {N(0), N(1), N(6)}, true},
+  };
+  auto run = [&](const Case& c, bool compiled) {
+    DataStructures_Reset();
+    console_.text.clear();
+    QJRValue grid = Grid(3, 2);
+    if (c.handle == kDead) CallBuiltin("ds_grid_destroy", {grid});
+    if (c.handle == kNumber) grid = N(RefIndexOf(grid.v64));
+    if (c.handle == kMap) grid = CallBuiltin("ds_map_create", {});
+    std::vector<QJRValue> arguments{grid};
+    arguments.insert(arguments.end(), c.rest.begin(), c.rest.end());
+    QJRValue result;
+    if (c.stringResult) result = QJRValue("held");
+    GridSetOutcome outcome;
+    outcome.error = ErrorOf([&] {
+      if (compiled) {
+        std::vector<RValue*> addresses;
+        for (QJRValue& argument : arguments) addresses.push_back(&argument);
+        QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(addresses.size()), index, addresses.data());
+        return;
+      }
+      std::vector<RValue> copies(arguments.size());
+      for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyFields(&copies[i], &arguments[i]);
+      Function_ResetResult(result);
+      Setting<RFunction*> running(g_pFunction, &the_functions[index]);  // errors name the function
+      the_functions[index].f_routine(result, nullptr, nullptr, int(copies.size()), copies.data());
+    });
+    outcome.console = console_.text;
+    outcome.result = TextForm(result);
+    if (c.handle != kDead && c.handle != kMap) {
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+          outcome.cells += TextForm(CallBuiltin("ds_grid_get", {grid, N(x), N(y)})) + ";";
+    }
+    return outcome;
+  };
+  for (const bool debug : {true, false}) {
+    Setup_SetupDataStructureFunctions(debug);
+    ASSERT_NE(the_functions[index].f_quick, nullptr) << "the mode switch keeps the quick write";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (debug ? " (checking)" : " (fast)"));
+      const GridSetOutcome compiled = run(c, true);
+      const GridSetOutcome handler = run(c, false);
+      EXPECT_EQ(compiled.console, handler.console);
+      EXPECT_EQ(compiled.error, handler.error);
+      EXPECT_EQ(compiled.result, handler.result);
+      EXPECT_EQ(compiled.cells, handler.cells);
+    }
+  }
+}
+
 TEST_F(DsGridBuiltins, OperationsAndQueriesAsScriptsCallThem) {
   const QJRValue grid = Grid(3, 3);
   const QJRValue other = Grid(2, 2);

@@ -68,7 +68,9 @@ TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAva
     SCOPED_TRACE(name);
     // Only skeleton names may still be waiting for their handlers.
     const bool unbuilt = unbuiltNames.count(name) != 0;
-    if (unbuilt) EXPECT_TRUE(i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonNames);
+    if (unbuilt) {
+      EXPECT_TRUE(i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonNames);
+    }
     const TRoutine routine = the_functions[i].f_routine;
     EXPECT_EQ(routine == F_NotAvailableYet, unbuilt);
     if (!unbuilt) continue;

@@ -1,7 +1,10 @@
 // The skeleton built-ins on an instance whose sprite is a skeleton sprite:
 // results without a skeleton, selecting with and without mix, track and
 // position queries and their frame arithmetic, event frames.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/graphics/CapturedConsole.h"
 #include "tools/gamedata/SkeletonWriter.h"
 
 namespace {
@@ -297,6 +301,258 @@ TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePoint) {
             }),
             "Data structure with index does not exist.");
   DestroyDsList(index);
+}
+
+}  // namespace
+
+namespace {
+
+class SkeletonDrawBuiltins : public SkeletonBuiltins {
+ protected:
+  void SetUp() override {
+    SkeletonBuiltins::SetUp();
+    m_self->SetID(m_self->i_id, true);
+    m_plain->SetID(m_plain->i_id, true);
+  }
+  void TearDown() override {
+    m_self->LeaveIdMap();
+    m_plain->LeaveIdMap();
+    SkeletonBuiltins::TearDown();
+  }
+  // Vertices of every triangle list drawn since the last call.
+  std::vector<BatchVertex> Drawn() {
+    std::vector<BatchVertex> all;
+    for (const VertexRequest& r : backEnd.requests)
+      if (r.type == 4) all.insert(all.end(), r.vertices.begin(), r.vertices.end());
+    backEnd.requests.clear();
+    return all;
+  }
+  static float Left(const std::vector<BatchVertex>& v) {
+    float x = v.at(0).x;
+    for (const BatchVertex& b : v) x = std::min(x, b.x);
+    return x;
+  }
+};
+
+TEST_F(SkeletonDrawBuiltins, EachDrawBuiltinDrawsTheSkeletonWhereAsked) {
+  const RValue sprite = N(m_skeletonIndex);
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+  };
+  const Case cases[] = {
+      {"draw_skeleton",
+       {sprite, S("idle"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+      {"draw_skeleton_time",
+       {sprite, S("wave"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+      {"draw_skeleton_instance",
+       {N(m_self->i_id), S("idle"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+  };
+  Drawn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Real(c.name, c.args), -1);
+    const std::vector<BatchVertex> v = Drawn();
+    ASSERT_EQ(v.size(), 6u);               // one region: two triangles
+    EXPECT_NEAR(Left(v), 100 - 20, 0.01);  // the 40-wide region centred on the skeleton
+    for (const BatchVertex& b : v) EXPECT_EQ(b.colour, 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(SkeletonDrawBuiltins, TheColourWordMultipliesTheDrawColourAndAlpha) {
+  Drawn();
+  Real("draw_skeleton", {N(m_skeletonIndex), S("idle"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0),
+                         N(0x0080FF), N(0.5)});
+  const std::vector<BatchVertex> v = Drawn();
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(v[0].colour, 0x7F0080FFu);
+}
+
+TEST_F(SkeletonDrawBuiltins, DrawingTheInstancesOwnSpriteKeepsItsPose) {
+  // Drawn from the instance whose sprite it is, the instance's own skeleton
+  // takes the animation; another instance draws a temporary one.
+  Real("draw_skeleton",
+       {N(m_skeletonIndex), S("wave"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(1)});
+  EXPECT_STREQ(Skeleton()->GetAnimation(0), "wave");
+  Real("draw_skeleton",
+       {N(m_skeletonIndex), S("jump"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(1)},
+       m_plain.get());
+  EXPECT_STREQ(Skeleton()->GetAnimation(0), "wave");
+}
+
+TEST_F(SkeletonDrawBuiltins, DrawInstanceReadsOnlyTheArgumentsGivenAndSaysWhatIsMissing) {
+  CapturedConsole console;
+  Drawn();
+  struct Case {
+    const char* what;
+    std::vector<RValue> args;
+    const char* line;  // null: none
+    size_t vertices;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, "skeleton_draw_instance: could not find specified instance -1\n", 0},
+      {"unknown id", {N(987654)}, "skeleton_draw_instance: could not find specified instance 987654\n", 0},
+      {"instance without skeleton",
+       {N(m_plain->i_id), S("idle")},
+       "skeleton_draw_instance: specified instance 100002 does not have skeleton data\n",
+       0},
+      {"four arguments draw at the origin", {N(m_self->i_id), S("idle"), S("default"), N(0)}, nullptr, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.lines.clear();
+    EXPECT_EQ(Real("draw_skeleton_instance", c.args), -1);
+    if (c.line != nullptr) {
+      ASSERT_EQ(console.lines.size(), 1u);
+      EXPECT_EQ(console.lines[0], c.line);
+    } else {
+      EXPECT_TRUE(console.lines.empty());
+    }
+    const std::vector<BatchVertex> v = Drawn();
+    EXPECT_EQ(v.size(), c.vertices);
+    if (!v.empty()) EXPECT_NEAR(Left(v), -20, 0.01);
+  }
+}
+
+TEST_F(SkeletonDrawBuiltins, SpritesThatAreNotSkeletonsDrawNothing) {
+  Drawn();
+  for (const char* name : {"draw_skeleton", "draw_skeleton_time", "draw_skeleton_collision"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Real(name, {N(0), S("idle")}), -1);
+    EXPECT_TRUE(Drawn().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A right triangle of bounding box on the root: with the skeleton at
+// (100, 100) its corners lie at (100, 100), (200, 100) and (100, 0), so the
+// box's top-right corner is outside it.
+const char* const kTriangleJson = R"({
+  "skeleton": {"spine": "4.0"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "hit", "bone": "root", "attachment": "hit"}],
+  "skins": [{"name": "default", "attachments": {"hit": {"hit": {"type": "boundingbox", "vertexCount": 3,
+            "vertices": [0, 0, 100, 0, 0, 100]}}}}]
+})";
+
+class SkeletonCollisions : public SkeletonBuiltins {
+ protected:
+  void SetUp() override {
+    SkeletonBuiltins::SetUp();
+    std::vector<uint8_t> json(kTriangleJson, kTriangleJson + std::strlen(kTriangleJson));
+    const std::string atlasText = "p.png\nsize: 4,4\nx\n  bounds: 0,0,4,4\n";
+    std::vector<uint8_t> atlas(atlasText.begin(), atlasText.end());
+    skel::SkelText_Scramble(json.data(), json.size());
+    skel::SkelText_Scramble(atlas.data(), atlas.size());
+    m_triangle = Sprite_AddEmpty();
+    CSprite* sprite = Sprite_Data(m_triangle);
+    sprite->i_kind = SPRITE_KIND_SKELETON;
+    sprite->i_numFrames = kSkeletonFrameCount;
+    sprite->i_collisionKind = COLLISION_KIND_SKELETON;
+    sprite->i_skeleton = new CSkeletonSprite(json.data(), uint32_t(json.size()), atlas.data(),
+                                             uint32_t(atlas.size()), {{m_bitmap->i_pageEntries[1], 4, 4, 0}});
+    ASSERT_TRUE(sprite->i_skeleton->HasData());
+    m_a = Place(100, 100);
+    m_b = Place(0, 0);
+  }
+  void TearDown() override {
+    m_a.reset();
+    m_b.reset();
+    SkeletonBuiltins::TearDown();
+  }
+  std::unique_ptr<CInstance> Place(float x, float y) {
+    auto instance = std::make_unique<CInstance>(x, y, 100010 + int(m_placed++), -1, false);
+    instance->i_spriteindex = m_triangle;
+    instance->MarkBoxDirty();
+    return instance;
+  }
+  static void MoveTo(CInstance* instance, float x, float y) {
+    instance->i_x = x, instance->i_y = y;
+    instance->MarkBoxDirty();
+  }
+  int m_triangle = -1;
+  size_t m_placed = 0;
+  std::unique_ptr<CInstance> m_a, m_b;
+};
+
+TEST_F(SkeletonCollisions, TheBoxAndPreciseTestsFollowTheBoundingBoxPolygon) {
+  m_a->Maybe_Compute_BoundingBox(false);
+  EXPECT_NEAR(m_a->i_bbox.left, 100, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.top, 0, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.right, 200, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.bottom, 100, 1e-3);
+  EXPECT_TRUE(m_a->UseSkeletonCollision());
+  struct Case {
+    const char* what;
+    float x, y;
+    bool precise, hits;
+  };
+  for (const Case& c : {Case{"inside the triangle", 110, 90, true, true},
+                        Case{"in the box, off the triangle", 190, 10, true, false},
+                        Case{"the box alone answers imprecise tests", 190, 10, false, true}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(m_a->Collision_Point(c.x, c.y, c.precise), c.hits);
+    EXPECT_EQ(m_a->Collision_Ellipse(c.x - 3, c.y - 3, c.x + 3, c.y + 3, c.precise), c.hits);
+  }
+  // Rectangles collide through the polygon's edges: one across the
+  // hypotenuse does, one wholly inside the triangle does not.
+  EXPECT_TRUE(m_a->Collision_Rectangle(145, 45, 155, 55, true));
+  EXPECT_FALSE(m_a->Collision_Rectangle(110, 86, 114, 90, true));
+  EXPECT_FALSE(m_a->Collision_Rectangle(186, 6, 194, 14, true));
+  EXPECT_TRUE(m_a->Collision_Rectangle(186, 6, 194, 14, false));
+  EXPECT_TRUE(m_a->Collision_Line(150, 0, 150, 200, true));  // crosses the hypotenuse
+  EXPECT_FALSE(m_a->Collision_Line(185, 5, 195, 15, true));
+}
+
+TEST_F(SkeletonCollisions, InstancesCollideWhenTheirPolygonsCross) {
+  struct Case {
+    const char* what;
+    float x, y;
+    bool hits;
+  };
+  // Boxes overlap in every case; only the first has crossing edges.
+  for (const Case& c : {Case{"corner inside the other", 110, 95, true},
+                        Case{"boxes overlap, triangles apart", 180, 20, false}}) {
+    SCOPED_TRACE(c.what);
+    MoveTo(m_b.get(), c.x, c.y);
+    EXPECT_EQ(m_a->Collision_Instance(m_b.get(), true), c.hits);
+    EXPECT_EQ(m_b->Collision_Instance(m_a.get(), true), c.hits);
+  }
+  // A plain sprite without skeleton collides by the skeleton's box unless
+  // its mask is precise.
+  m_plain->i_x = 195, m_plain->i_y = 5;
+  CSprite* plain = Sprite_Data(m_plain->i_spriteindex);
+  const int kind = plain->i_collisionKind;
+  struct Mask {
+    int kind;
+    bool hits;
+  };
+  for (const Mask& m : {Mask{COLLISION_KIND_BOX, true}, Mask{COLLISION_KIND_PRECISE, false}}) {
+    SCOPED_TRACE(m.kind);
+    plain->i_collisionKind = m.kind;
+    m_plain->MarkBoxDirty();
+    EXPECT_EQ(m_a->Collision_Instance(m_plain.get(), true), m.hits);
+    EXPECT_EQ(m_plain->Collision_Instance(m_a.get(), true), m.hits);
+  }
+  plain->i_collisionKind = kind;
+}
+
+TEST_F(SkeletonCollisions, AMaskSpriteWithSkeletonCollisionGetsItsOwnSkeleton) {
+  m_plain->i_maskindex = m_triangle;
+  m_plain->i_x = 100, m_plain->i_y = 100;
+  m_plain->MarkBoxDirty();
+  CSkeletonInstance* mask = m_plain->MaskCollisionSkeleton();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(m_plain->MaskCollisionSkeleton(), mask);  // kept while the mask stays
+  EXPECT_EQ(m_plain->CollisionImageIndex(false), 0);
+  EXPECT_TRUE(m_plain->Collision_Point(110, 90, true));
+  EXPECT_FALSE(m_plain->Collision_Point(190, 10, true));
+  m_plain->i_maskindex = -1;
+  EXPECT_EQ(m_plain->MaskCollisionSkeleton(), nullptr);
+  EXPECT_FALSE(m_plain->UseSkeletonCollision());
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// 10k draw_sprite_ext calls per iteration into the vertex batch, as compiled
+// code makes them (the built-in called by index with the addresses of its
+// nine arguments), the OpenGL back end running on the recording OpenGL: its
+// calls are logged and never reach a driver, and the draw itself only counts
+// its vertices. What is timed is the CPU path of a sprite: the call's
+// dispatch, the argument reads, culling, the texture-page entry's page, the
+// vertex writes and the batch's flushes.
+//
+// "baseline" writes the same six textured vertices of each sprite (position,
+// depth, colour word, texture coordinates) into a plain array: the vertices
+// alone, which the per-sprite path cannot do without.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/OpenGL/VertexBatch.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+#include "tests/common/opengl/RecordingGL.h"
+
+namespace {
+
+constexpr int kSprites = 10000;
+constexpr int kSize = 32;
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Placed {
+  float x, y;
+};
+
+// Spread over the window as the bunnymark's bunnies are: every one in view.
+const std::vector<Placed>& Placements() {
+  static const std::vector<Placed> placed = [] {
+    std::vector<Placed> p;
+    uint32_t seed = 12345;
+    auto next = [&seed](float range) {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1u << 24) * range;
+    };
+    for (int i = 0; i < kSprites; ++i) p.push_back({next(kWidth - kSize), next(kHeight - kSize)});
+    return p;
+  }();
+  return placed;
+}
+
+struct Vertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+
+void Baseline(benchmark::State& state) {
+  std::vector<Vertex> out(size_t(kSprites) * 6);
+  constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+  for (auto _ : state) {
+    Vertex* v = out.data();
+    for (const Placed& p : Placements()) {
+      const float xs[4] = {p.x, p.x + kSize, p.x + kSize, p.x};
+      const float ys[4] = {p.y, p.y, p.y + kSize, p.y + kSize};
+      const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+      for (int k : kOrder) *v++ = Vertex{xs[k], ys[k], 0.0f, 0xFFFFFFFFu, us[k], vs[k]};
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["vertices"] = double(out.size());
+}
+
+// Counts what the batch hands the driver, and nothing more.
+long g_drawnVertices = 0;
+long g_draws = 0;
+void CountDrawArrays(GLenum, GLint, GLsizei count) {
+  g_drawnVertices += count;
+  ++g_draws;
+}
+
+// The back end on the recording OpenGL, a 1280 x 720 window seen whole, one
+// 32 x 32 sprite on a page of its own; the sprite's index.
+int OpenSpriteBackEnd() {
+  static int sprite = -1;
+  if (sprite >= 0) return sprite;
+  RecordingGL_Install();
+  RecordingGL_WithBuiltins();
+  OpenGL_Install();
+  Graphics::OpenWindow(nullptr, kWidth, kHeight, 0);
+  g_States.Reset();
+  VertexBatch_Flush();
+  GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+  GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+  g_GL.DrawArrays = CountDrawArrays;
+  InitGraphicFunctions();
+  GR_Texture_Init();
+  Sprite_Init();
+  const std::vector<uint32_t> pixels(size_t(kSize) * kSize, 0xFFE8E8E8u);
+  const int page =
+      GR_Texture_Create_And_Fill(kSize, kSize, reinterpret_cast<const unsigned char*>(pixels.data()),
+                                 unsigned(pixels.size() * 4), eTextureFormat_RGBA8, 0);
+  static QJTPageEntry entry{0, 0, kSize, kSize, 0, 0, kSize, kSize, kSize, kSize, int16_t(page)};
+  static QJTPageEntry* entries[1] = {&entry};
+  sprite = Sprite_AddEmpty();
+  CSprite* data = Sprite_Data(sprite);
+  data->i_width = data->i_height = kSize;
+  data->i_numFrames = 1;
+  data->ComputeCullRadius();
+  data->i_pageEntries = entries;  // kept for the process's life
+  RecordingGL_ClearCalls();
+  return sprite;
+}
+
+void DrawSpriteExt(benchmark::State& state) {
+  const int sprite = OpenSpriteBackEnd();
+  static QJBuiltin drawSpriteExt("draw_sprite_ext");
+  QJRValue index{double(sprite)}, subimg{0.0}, x{0.0}, y{0.0}, scale{1.0}, angle{0.0}, colour{16777215.0},
+      alpha{1.0};
+  QJRValue result;
+  for (auto _ : state) {
+    g_drawnVertices = g_draws = 0;
+    for (const Placed& p : Placements()) {
+      x.val = p.x;
+      y.val = p.y;
+      drawSpriteExt.Call(nullptr, nullptr, result,
+                         {&index, &subimg, &x, &y, &scale, &scale, &angle, &colour, &alpha});
+    }
+    Graphics::Flush();
+    RecordingGL_ClearCalls();
+  }
+  if (g_drawnVertices != long(kSprites) * 6) state.SkipWithError("not every sprite reached the batch");
+  state.counters["vertices"] = double(g_drawnVertices);
+  state.counters["draws"] = double(g_draws);
+}
+
+}  // namespace
+
+BENCHMARK(Baseline)->Name("sprite_cpu_10k/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawSpriteExt)->Name("sprite_cpu_10k/draw_sprite_ext")->Unit(benchmark::kMicrosecond);
