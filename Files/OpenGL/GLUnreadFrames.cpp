@@ -58,7 +58,7 @@ void GiveDepthStorageTo(uint32_t name) {
 // Something is about to be drawn into the current target for real: it and
 // the depth texture attached to it get their storage.
 void CurrentGoesAhead() {
-  if (CurrentIsWindow()) return;
+  if (CurrentIsWindow() || (s_withoutStorage.empty() && s_depthWithoutStorage.empty())) return;
   GiveStorageTo(g_CurrentFrameBuffer);
   if (s_depthWithoutStorage.empty()) return;
   const FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
