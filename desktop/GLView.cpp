@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/DisplaySyncHooks.h"
@@ -17,6 +18,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "desktop/VBlank.h"
 #include "desktop/WindowFullScreen.h"
 
@@ -166,6 +168,10 @@ ViewRect ShellGLView::TrackingFillRect() {
 void ShellGLView::BeginRender(bool drawSplash) {
   if (m_context == nullptr) return;
   SDL_GL_MakeCurrent(m_window, m_context);
+  // Nobody sees this window: unless a reader known before the frame may
+  // want it (a capture, or game code that reads the screen or may read it
+  // past the built-ins), what nobody reads is not drawn.
+  GLUnread_Allow(m_unseen && m_capturePath.empty() && !Code_ReadsFrames());
   UpdateDeviceSize();
   CheckViewError("beginRender 1");
   // The pass draws into the window's own framebuffer: its entry on the

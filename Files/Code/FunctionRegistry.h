@@ -59,6 +59,19 @@ bool Code_Constant_Prepare();
 void FINALIZE_Code_Constant();
 bool CheckConstName(const char* text);
 
+// Built-ins the compiled game code names (each QJBuiltin notes its own as it
+// is made; the names must outlive the process, as literals do). Whether one
+// is named tells what the program may ever call by that route.
+void Code_NoteNamedBuiltin(const char* name);
+bool Code_NamesBuiltin(const char* name);
+// Compiled code may read the window or the application surface itself, past
+// the built-ins, at any frame; code that reads pixels only through built-ins
+// says so before the game starts (a static object's initialiser). Whether
+// the program may read a frame nobody can foresee: it did not say so, or it
+// names a built-in that always reads the screen.
+void Code_NoteReadsOnlyThroughBuiltins();
+bool Code_ReadsFrames();
+
 // The registry index of the first built-in of that name, -1 when none
 // (scripts and extension functions are not looked at).
 int Function_FindBuiltin(const char* name);

@@ -47,10 +47,12 @@ inline const RValue& QJArgument(int argumentCount, RValue** arguments, int i) {
 }
 
 // A built-in called by name: the registry index is looked up on first use
-// and kept. A name no built-in has raises a script error naming it.
+// and kept. A name no built-in has raises a script error naming it. Each one
+// notes its name as it is made, before the game starts: what the program can
+// call is known before its first frame (Code_NamesBuiltin).
 class QJBuiltin {
  public:
-  constexpr explicit QJBuiltin(const char* name) : m_name(name) {}
+  explicit QJBuiltin(const char* name) : m_name(name) { Code_NoteNamedBuiltin(name); }
 
   int Index() {
     if (m_index < 0) {

@@ -19,6 +19,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
 
 namespace {
@@ -120,6 +121,7 @@ GLenum DepthAttachment() {
 uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   if (!g_GraphicsInitialised || w <= 0 || h <= 0) return nullptr;
   VertexBatch_Flush();
+  if (!GLUnread_MayReadCurrentTarget()) return nullptr;
   // The format of the target being read, not of the one below it.
   const eTextureFormat targetFormat = g_CurrentFrameBufferFormat;
   const PixelFormat p = PixelFormatOfFormat(targetFormat);
@@ -159,6 +161,7 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
 
 uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
+  if (!GLUnread_MayReadTexture(t)) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!t->HasFrameBuffer() && (g_TextureScale != 1 || !t->HasGLObject())) {
     bool refused = false;
@@ -189,6 +192,7 @@ uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
 
 uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || !t->HasFrameBuffer() || w <= 0 || h <= 0) return nullptr;
+  if (!GLUnread_MayReadTexture(t)) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!p.movable) return nullptr;
   uint8_t* out = NewPixels(w, h, p.bytes);
@@ -225,6 +229,7 @@ void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int 
   if (clippedW <= 0 || clippedH <= 0) return;
   const int width = int(clippedW);
   const int height = int(clippedH);
+  GLUnread_GiveStorage(t);
   GL_BindForUpload(t->m_GLTexture);
   if (x >= 0 && y >= 0 && width == w && height == h) {
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, p.format, p.type, pixels);
@@ -244,6 +249,8 @@ float* GL_SurfaceGrabDepth(Texture* t) {
   if (!g_SupportPackedDepthStencil && !g_SupportDepthTexture) return nullptr;
   if (t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0) return nullptr;
   VertexBatch_Flush();
+  if (!GLUnread_MayReadDepth()) return nullptr;
+  GLUnread_GiveStorage(t);
   g_GL.GetError();
   g_GL.Flush();
   // Read through a framebuffer of its own: the window's framebuffer cannot
@@ -281,6 +288,7 @@ bool GL_SurfaceSetDepth(const float* values, Texture* t) {
   auto* converted = static_cast<float*>(QJ_MEM_ALLOC_ZERO(count * stride * sizeof(float)));
   if (converted == nullptr) return false;  // no memory for the converted values
   VertexBatch_Flush();
+  GLUnread_GiveStorage(t);
   GL_BindForUpload(t->m_GLTexture);
   GL_CheckError("glBindTexture 1");
   for (size_t i = 0; i < count; ++i) converted[i * stride] = values[i] * 0.5f + 0.5f;
@@ -322,10 +330,16 @@ void GL_SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int s
   // Sums in 64 bits: corners far off the surface must not overflow.
   const float x1 = float(dx), y1 = float(dy), x2 = float(int64_t(dx) + w), y2 = float(int64_t(dy) + h);
   const float iw = 1.0f / float(source->m_Width), ih = 1.0f / float(source->m_Height);
-  DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih,
-               float(int64_t(sx) + w) * iw, float(int64_t(sy) + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-               0xFFFFFFFF);
-  VertexBatch_Flush();
+  {
+    // The destination is the target while the copy is drawn (for what is
+    // dropped and what is undrawn), the caller's afterwards.
+    const Setting<int> surfaceTarget(g_RenderTargetActive, -1);
+    const Setting<uint32_t> destinationTarget(g_CurrentFrameBuffer, destination->m_GLFrameBuffer);
+    DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih,
+                 float(int64_t(sx) + w) * iw, float(int64_t(sy) + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                 0xFFFFFFFF);
+    VertexBatch_Flush();
+  }
 
   GL_SetMatrices(world, view, projection);
   g_SpriteIgnoreCull = ignoreCull;

@@ -14,6 +14,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
 
 bool g_RenderBufferStackInitialised = false;
@@ -253,8 +254,11 @@ void _UpdateActiveDrawBuffers() {
   std::copy(buffers, buffers + count, record->drawBuffers);
 }
 
-void _SetupRenderTargetFBO(Texture* t, int width, int height) {
-  if (t == nullptr || !t->HasGLObject()) return;
+namespace {
+
+// The texture's filtering and a framebuffer name of its own, with nothing
+// attached yet.
+void MakeTargetFramebuffer(Texture* t) {
   GL_BindForUpload(t->m_GLTexture);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -264,11 +268,31 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
   g_GL.GenFramebuffers(1, &framebuffer);
   t->m_GLFrameBuffer = framebuffer;
   GLFramebufferRecords_Made(framebuffer);
+  GLUnread_TargetMade(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
+}
+
+}  // namespace
+
+void _SetupRenderTargetFBO(Texture* t, int width, int height) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t);
+  _AttachRenderTargetFBO(t, width, height);
+}
+
+void _SetupRenderTargetFBOWithoutStorage(Texture* t) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t);
+  GLUnread_TargetMadeWithoutStorage(t);
+}
+
+void _AttachRenderTargetFBO(Texture* t, int width, int height) {
+  const uint32_t framebuffer = t->m_GLFrameBuffer;
   BindFramebufferAt(framebuffer, __FILE__, __LINE__);
   GL_CheckError("glBindFramebufferOES(1)");
   g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
   GL_CheckError("glFramebufferTexture2DOES");
+  GLFramebufferRecords_AttachmentsChanged(framebuffer);
   // A new target starts transparent black, whatever the viewport and
   // scissor of the drawing in progress.
   const int scissor[4] = {g_scissorRect[0], g_scissorRect[1], g_scissorRect[2], g_scissorRect[3]};
@@ -301,6 +325,8 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
   RenderBufferEntry& current = Current();
   if (stage > 0) {
     if (current.framebuffer != 0 && current.framebuffer != g_defaultFramebuffer) {
+      // An extra target is written by whatever draws into the framebuffer.
+      GLUnread_GiveStorage(colour);
       g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + stage, GL_TEXTURE_2D,
                                 colour->m_GLTexture, 0);
       GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
@@ -314,8 +340,10 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
     }
     AttachDepth(depthSource);
   }
+  // A target whose storage waits for its first drawing has nothing attached.
   const GLenum status = BoundFramebufferStatus();
-  if (status != GL_FRAMEBUFFER_COMPLETE) GraphicsLog("Framebuffer error: 0x%x\n", status);
+  if (status != GL_FRAMEBUFFER_COMPLETE && GLUnread_HasStorage(colour))
+    GraphicsLog("Framebuffer error: 0x%x\n", status);
   return true;
 }
 
@@ -404,6 +432,8 @@ bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, floa
   if (g_GraphicsInitialised) VertexBatch_Flush();
   CopyRect rect;
   if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
+  // Dropped like the quad it stands for (handled: nothing is drawn).
+  if (!GLUnread_DrawGoesAhead(source)) return true;
   // The quad's texture coordinates start, at the texture's first row, on the
   // corner drawn at (x, y): the blit's source starts there too.
   g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, source->m_GLFrameBuffer);
@@ -417,6 +447,8 @@ bool GL_CopyTargetCoversWindow(Texture* source, int width, int height, float x, 
   if (!IsWindowFramebuffer(g_CurrentFrameBuffer) || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return false;
   CopyRect rect;
   if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
+  // Dropped like the quad it stands for (handled: nothing is drawn).
+  if (!GLUnread_DrawGoesAhead(source)) return true;
   if (std::min(rect.x0, rect.x1) > 0 || std::max(rect.x0, rect.x1) < g_DeviceWidth ||
       std::min(rect.y0, rect.y1) > 0 || std::max(rect.y0, rect.y1) < g_DeviceHeight)
     return false;

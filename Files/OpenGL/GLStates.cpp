@@ -8,7 +8,9 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -128,6 +130,17 @@ bool ViewportCoversTarget() {
   if (old_view_port_x != 0 || old_view_port_y != 0) return false;
   const int w = old_view_port_w, h = old_view_port_h;
   return (w == g_DeviceWidth || h == g_DeviceWidth) && (h == g_DeviceHeight || w == g_DeviceHeight);
+}
+
+// Whether a clear reaches every pixel of the current target: the window's
+// whole-viewport clear ignores the scissor; a surface's must be inside both.
+bool ClearCoversTarget() {
+  if (g_RenderTargetActive == 1) return ViewportCoversTarget();
+  const int w = g_CurrFBOWidth, h = g_CurrFBOHeight;
+  const bool port = old_view_port_x <= 0 && old_view_port_y <= 0 && old_view_port_x + old_view_port_w >= w &&
+                    old_view_port_y + old_view_port_h >= h;
+  return port && g_scissorRect[0] <= 0 && g_scissorRect[1] <= 0 && g_scissorRect[0] + g_scissorRect[2] >= w &&
+         g_scissorRect[1] + g_scissorRect[3] >= h;
 }
 
 void RequestState(eRenderState state, uint32_t value) { g_States.SetRenderState(state, value); }
@@ -536,6 +549,7 @@ const float* GL_GetMatrixPtr(int slot) {
 void GL_Clear(uint32_t colour, float depth, int stencil, int flags) {
   if (flags == 0 || !g_GraphicsInitialised) return;
   VertexBatch_Flush();
+  if (!GLUnread_ClearGoesAhead((flags & kClearColour) != 0 && ClearCoversTarget())) return;
   if (g_bManualClear) {
     ClearWithQuad(colour, depth, stencil, flags);
   } else {

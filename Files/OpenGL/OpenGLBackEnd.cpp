@@ -15,6 +15,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/GLViewportFill.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -174,4 +175,5 @@ void OpenGL_Reset() {
   GLTextures_Reset();
   GLTextureBinding_Reset();
   GLRenderTargets_Reset();
+  GLUnread_Reset();
 }

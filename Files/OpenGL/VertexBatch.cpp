@@ -12,6 +12,7 @@
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexFormats.h"
 #include "Files/Support/Support_Various.h"
@@ -258,6 +259,9 @@ void VertexBatch_DrawArrayEx(int type, int count, const void* data, int format) 
 }
 
 void _DrawArray(int type, int count, int first, const void* data, int format) {
+  // Into a target nobody reads, or from pixels never drawn: dropped.
+  const int stage = g_DefaultTextureStage;
+  if (!GLUnread_DrawGoesAhead(stage >= 0 && stage < kTextureStages ? _pLastTexture[stage] : nullptr)) return;
   const GLenum mode = VertexBatch_GLMode(type);
   const GLSLShader* shader = StartShaderBlock(format);
   if (shader == nullptr) return;

@@ -53,6 +53,9 @@ QJBuiltin s_getZipCreate("zip_create");
 QJBuiltin s_getZipAddFile("zip_add_file");
 QJBuiltin s_getZipSave("zip_save");
 QJBuiltin s_getSurfaceSave("surface_save");
+// This game reads pixels only through built-ins (this surface_save among
+// them): headless, frames nobody reads need not be drawn.
+[[maybe_unused]] const bool s_readsOnlyThroughBuiltins = (Code_NoteReadsOnlyThroughBuiltins(), true);
 QJBuiltin s_getSurfaceExists("surface_exists");
 QJBuiltin s_getFilenameName("filename_name");
 QJBuiltin s_getFileDelete("file_delete");
