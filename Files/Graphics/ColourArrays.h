@@ -23,13 +23,19 @@ extern uint32_t g_unmarkedWhite[4];
 extern uint32_t g_markedWhite[4];
 extern float g_whiteAlpha;
 
-// GetColourArray's answer, inline for white at the alpha of the last white
-// draw (what nearly every sprite draw asks for), else from the call.
-inline const uint32_t* ColourWords(uint32_t colour, float alpha) {
+// GetColourArray's answer for white at the alpha of the last white draw
+// (what nearly every sprite draw asks for), without the call; null for any
+// other colour or alpha.
+inline const uint32_t* CachedWhite(uint32_t colour, float alpha) {
   const float change = alpha - g_whiteAlpha;
-  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f)
-    return GetColourArray(colour, alpha);
+  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f) return nullptr;
   return g_MarkVerts ? g_markedWhite : g_unmarkedWhite;
+}
+
+// GetColourArray's answer, inline where CachedWhite has it, else from the call.
+inline const uint32_t* ColourWords(uint32_t colour, float alpha) {
+  const uint32_t* white = CachedWhite(colour, alpha);
+  return white != nullptr ? white : GetColourArray(colour, alpha);
 }
 }  // namespace Graphics
 

@@ -12,7 +12,7 @@
 // without the call. Null when the call must answer.
 inline TextureTableEntry* GR_Texture_DrawablePage(int id) {
   if (static_cast<size_t>(static_cast<unsigned>(id)) >= g_textureSlotView.count) return nullptr;
-  TextureTableEntry* entry = g_textureSlotView.items[id];
+  TextureTableEntry* entry = g_textureSlotView.items[id].get();
   if (entry == nullptr || !entry->inUse || entry->texture == nullptr || entry->placeholder) return nullptr;
   const int group = entry->group;
   if (group >= 0 && static_cast<size_t>(group) < g_textureGroupView.count) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 
 struct QuadLane {
@@ -24,6 +25,7 @@ struct QuadLane {
 extern QuadLane g_QuadLane;
 
 constexpr int kQuadLaneVertexSize = 24;
+constexpr int kQuadLanePrimitive = 4;  // a triangle list
 
 inline void QuadLane_Close() { g_QuadLane.limit = 0; }
 
@@ -35,4 +37,12 @@ inline void* QuadLane_Take(void* texture) {
   void* room = lane.vertices + size_t(lane.count) * size_t(kQuadLaneVertexSize);
   lane.count += 6;
   return room;
+}
+
+// Room for one quad's six vertices drawn with `texture`: the lane's, else the
+// back end's (null when it has none).
+inline void* QuadLane_Alloc(void* texture) {
+  void* room = QuadLane_Take(texture);
+  if (room != nullptr) return room;
+  return Graphics::AllocVerts(kQuadLanePrimitive, texture, kQuadLaneVertexSize, 6);
 }

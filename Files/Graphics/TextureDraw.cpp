@@ -28,21 +28,8 @@ using TexturedQuad::TexRect;
 
 ActiveCameraIs3DTest g_cameraIs3D = nullptr;
 
-QuadVertex Corner(const Corners& c, int i, const TexRect& t, const uint32_t colours[4]) {
-  return TexturedQuad::Corner(c, i, t, GR_Depth, colours);
-}
-
-// Six triangle-list vertices in the given corner order.
-void WriteQuad(QuadVertex* v, const Corners& c, const TexRect& t, const uint32_t colours[4],
-               const int (&order)[6]) {
-  TexturedQuad::Write(v, c, t, GR_Depth, colours, order);
-}
-
-constexpr auto& kTiledQuadOrder = TexturedQuad::kTiledOrder;
-
 void EmitQuad(void* texture, const Corners& c, const TexRect& t, const uint32_t colours[4]) {
-  void* room = QuadLane_Take(texture);
-  if (room == nullptr) room = Graphics::AllocVerts(kTriangleList, texture, kTexturedLayout, 6);
+  void* room = QuadLane_Alloc(texture);
   if (room != nullptr) TexturedQuad::WriteList(static_cast<QuadVertex*>(room), c, t, GR_Depth, colours);
 }
 
@@ -212,8 +199,7 @@ bool GR_Texture_Draw(QJTPageEntry* entry, float xorig, float yorig, float x, flo
   if (t == nullptr) return false;
   const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
   RepairCrop(entry);
-  void* room = QuadLane_Take(t->texture);
-  if (room == nullptr) room = Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6);
+  void* room = QuadLane_Alloc(t->texture);
   if (room != nullptr)
     TexturedQuad::WriteEntry(static_cast<QuadVertex*>(room), entry, xorig, yorig, x, y, xscale, yscale, angle,
                              kRotationThreshold, PageRect(entry, t), GR_Depth, colours);
@@ -314,7 +300,7 @@ bool GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
       auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleFan, t->texture, kTexturedLayout, 4));
       const Corners c = Place(float(px), float(py), lx0, ly0, lx1, ly1, 0, kRotationThreshold);
       if (v != nullptr)
-        for (int k = 0; k < 4; ++k) v[k] = Corner(c, k, r, colours);
+        for (int k = 0; k < 4; ++k) v[k] = TexturedQuad::Corner(c, k, r, GR_Depth, colours);
       if (!vtiled) break;
     }
     if (!htiled) break;
@@ -373,7 +359,7 @@ bool GR_Texture_Draw_Tiled(QJTPageEntry* entry, float xorig, float yorig, float 
       const float px = float(entry->XOffset) * std::fabs(xscale) + x + float(column) * tw;
       const float py = float(entry->YOffset) * std::fabs(yscale) + y + float(row) * th;
       const Corners c{{px, px + qw, px + qw, px}, {py, py, py + qh, py + qh}};
-      WriteQuad(v + 6 * q, c, r, colours, kTiledQuadOrder);
+      TexturedQuad::Write(v + 6 * q, c, r, GR_Depth, colours, TexturedQuad::kTiledOrder);
       if (++column == columns) {
         column = 0;
         ++row;

@@ -17,15 +17,7 @@ namespace {
 // Entries are handed out by pointer, so slots hold them by pointer too.
 std::vector<std::unique_ptr<TextureTableEntry>> g_textureSlots;
 std::unordered_set<const QJTPageEntry*> g_entryHandles;
-// The same entries as plain pointers, for the inline lookup of drawing.
-std::vector<TextureTableEntry*> g_slotPointers;
 ITextureLoader* g_textureLoader = nullptr;
-
-void PublishSlots() {
-  g_slotPointers.clear();
-  for (const auto& slot : g_textureSlots) g_slotPointers.push_back(slot.get());
-  g_textureSlotView = TextureSlotView{g_slotPointers.data(), g_slotPointers.size()};
-}
 
 TextureTableEntry* SlotOf(int id) {
   if (id < 0 || size_t(id) >= g_textureSlots.size()) return nullptr;
@@ -39,8 +31,8 @@ int TakeSlot() {
   while (id < g_textureSlots.size() && g_textureSlots[id]->inUse) ++id;
   if (id == g_textureSlots.size()) {
     g_textureSlots.push_back(std::make_unique<TextureTableEntry>());
-    g_slotPointers.push_back(g_textureSlots.back().get());
-    g_textureSlotView = TextureSlotView{g_slotPointers.data(), g_slotPointers.size()};
+    // The vector may have moved: drawing's inline lookup reads it through the view.
+    g_textureSlotView = TextureSlotView{g_textureSlots.data(), g_textureSlots.size()};
   }
   // Cleared in place: callers may still hold the entry of a freed id.
   *g_textureSlots[id] = TextureTableEntry{};
@@ -106,7 +98,7 @@ void ReleaseAll() {
     if (slot != nullptr && Resident(*slot)) Graphics::FreeTexture(slot->texture);
   }
   g_textureSlots.clear();
-  PublishSlots();
+  g_textureSlotView = TextureSlotView{g_textureSlots.data(), g_textureSlots.size()};
   g_entryHandles.clear();
 }
 

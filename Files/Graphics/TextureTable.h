@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TexturePageEntry.h"
@@ -97,7 +98,7 @@ TextureTableEntry* GR_Texture_Get_NoLoad(int id);
 // The slots as drawing's inline lookup (DrawPageLookup.h) reads them; the
 // table keeps it current.
 struct TextureSlotView {
-  TextureTableEntry* const* items = nullptr;
+  const std::unique_ptr<TextureTableEntry>* items = nullptr;
   size_t count = 0;
 };
 extern TextureSlotView g_textureSlotView;

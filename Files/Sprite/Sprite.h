@@ -337,6 +337,10 @@ class CSprite {
   // Drawing (SpriteDraw.cpp). Angles are in degrees; colours are 24-bit.
   void Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
             float alpha);
+  // Draw without its quick path first: for a caller that has just run
+  // SpriteQuick::Draw (SpriteQuickDraw.h) and been declined.
+  void DrawAfterQuick(float subimg, float x, float y, float xscale, float yscale, float angle,
+                      uint32_t colour, float alpha);
   void DrawSimple(float subimg, float x, float y);
   void DrawPos(float subimg, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                uint32_t colour, float alpha);

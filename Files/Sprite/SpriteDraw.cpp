@@ -36,6 +36,7 @@ using SpriteQuick::AxisAlignedInView;
 using SpriteQuick::CullVolume;
 using SpriteQuick::g_cullVolume;
 
+using SpriteQuick::DrawEntryDirect;
 using SpriteQuick::kDegreesToRadians;
 constexpr const char* kNineSliceRefusal =
     "This function can't be used to draw sprites that have nine-slice drawing enabled";
@@ -149,28 +150,6 @@ bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITM
   return GetIndexFromImageIndex(subimg, count);
 }
 
-// GR_Texture_Draw of an entry in the case nearly every sprite draw is, its
-// quad written straight into the open batch: crop sizes set, the page in
-// memory and drawable without asking the loader, the batch open for that page (see
-// QuadLane.h). The same vertices as GR_Texture_Draw's. False, having drawn
-// nothing, when GR_Texture_Draw must draw it.
-[[gnu::always_inline]] inline bool DrawEntryDirect(const QJTPageEntry* entry, float xo, float yo, float x,
-                                                   float y, float xscale, float yscale, float radians,
-                                                   uint32_t colour, float alpha) {
-  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
-  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
-  if (page == nullptr) return false;
-  const uint32_t* colours = Graphics::ColourWords(colour, alpha);
-  void* room = QuadLane_Take(page->texture);
-  if (room == nullptr) return false;
-  TexturedQuad::WriteEntry(
-      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
-      TexturedQuad::kRotationThreshold,
-      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
-      colours);
-  return true;
-}
-
 // Draws a frame from its page entry, or from its texture when the sprite has
 // no entries, and reports a missing page or a failed draw. A message number
 // below 0 reports without one.
@@ -195,6 +174,21 @@ void DrawFrameWith(const CSprite* sprite, int frame, int pageMessage, int textur
     dbg_csol->Output("Error attempting to draw sprite %s\n", sprite->i_name);
   else
     dbg_csol->Output("Error attempting to draw sprite (%d) %s\n", message, sprite->i_name);
+}
+
+// DrawBitmapFrame past its direct write: the frame through GR_Texture_Draw,
+// or its report. Out of line, for the draws the direct write declines.
+[[gnu::noinline]] void DrawFrameThroughTexture(const CSprite* sprite, int frame, float x, float y,
+                                               float xscale, float yscale, float angle, uint32_t colour,
+                                               float alpha, int pageMessage, int textureMessage) {
+  const float radians = angle * kDegreesToRadians;
+  const float xo = float(sprite->i_xorigin), yo = float(sprite->i_yorigin);
+  DrawFrameWith(
+      sprite, frame, pageMessage, textureMessage,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw(e, xo, yo, x, y, xscale, yscale, radians, colour, alpha);
+      },
+      [&](int id) { return GR_Texture_Draw(id, xo, yo, x, y, xscale, yscale, radians, colour, alpha); });
 }
 
 // The members other than Draw refuse enabled nine-slice settings.
@@ -247,12 +241,8 @@ void CSprite::DrawBitmapFrame(int frame, float x, float y, float xscale, float y
   if (i_pageEntries != nullptr &&
       DrawEntryDirect(i_pageEntries[frame], xo, yo, x, y, xscale, yscale, radians, colour, alpha))
     return;
-  DrawFrameWith(
-      this, frame, pageMessage, textureMessage,
-      [&](QJTPageEntry* e) {
-        return GR_Texture_Draw(e, xo, yo, x, y, xscale, yscale, radians, colour, alpha);
-      },
-      [&](int id) { return GR_Texture_Draw(id, xo, yo, x, y, xscale, yscale, radians, colour, alpha); });
+  DrawFrameThroughTexture(this, frame, x, y, xscale, yscale, angle, colour, alpha, pageMessage,
+                          textureMessage);
 }
 
 void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int textureMessage) {
@@ -268,6 +258,11 @@ void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, f
 #if defined(__SSE__)
   if (SpriteQuick::Draw(this, subimg, x, y, xscale, yscale, angle, colour, alpha)) return;
 #endif
+  DrawAnyway(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
+}
+
+void CSprite::DrawAfterQuick(float subimg, float x, float y, float xscale, float yscale, float angle,
+                             uint32_t colour, float alpha) {
   DrawAnyway(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
 }
 
@@ -291,12 +286,12 @@ void DrawAnyway(CSprite* sprite, float subimg, float x, float y, float xscale, f
                               colour, alpha, frame, sprite, false);
     return;
   }
-  // DrawBitmapFrame's first step, here so that it is inlined.
+  // DrawBitmapFrame, its first step here so that it is inlined.
   if (sprite->i_pageEntries != nullptr &&
       DrawEntryDirect(sprite->i_pageEntries[frame], float(sprite->i_xorigin), float(sprite->i_yorigin), x, y,
                       xscale, yscale, angle * kDegreesToRadians, colour, alpha))
     return;
-  sprite->DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
+  DrawFrameThroughTexture(sprite, frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
 }
 
 }  // namespace

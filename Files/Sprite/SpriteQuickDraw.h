@@ -46,6 +46,28 @@ struct CullVolume {
 
 extern CullVolume g_cullVolume;
 
+// GR_Texture_Draw of an entry in the case nearly every sprite draw is, its
+// quad written straight into the open batch: crop sizes set, the page in
+// memory and drawable without asking the loader, the batch open for that page (see
+// QuadLane.h). The same vertices as GR_Texture_Draw's. False, having drawn
+// nothing, when GR_Texture_Draw must draw it.
+[[gnu::always_inline]] inline bool DrawEntryDirect(const QJTPageEntry* entry, float xo, float yo, float x,
+                                                   float y, float xscale, float yscale, float radians,
+                                                   uint32_t colour, float alpha) {
+  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
+  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  if (page == nullptr) return false;
+  const uint32_t* colours = Graphics::ColourWords(colour, alpha);
+  void* room = QuadLane_Take(page->texture);
+  if (room == nullptr) return false;
+  TexturedQuad::WriteEntry(
+      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
+      TexturedQuad::kRotationThreshold,
+      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
+      colours);
+  return true;
+}
+
 #if defined(__SSE__)
 // The planes' test for an axis-aligned volume and a finite point.
 [[gnu::always_inline]] inline bool AxisAlignedInView(const CullVolume& volume, float px, float py, float pz,
@@ -84,20 +106,11 @@ extern CullVolume g_cullVolume;
     const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
     if (!AxisAlignedInView(volume, x, y, z, volume.scale * radius)) return true;
   }
-  const QJTPageEntry* entry = sprite->i_pageEntries[int(subimg)];
-  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
-  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
-  if (page == nullptr) return false;
-  const float change = alpha - Graphics::g_whiteAlpha;
-  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f) return false;
-  void* room = QuadLane_Take(page->texture);
-  if (room == nullptr) return false;
-  TexturedQuad::WriteEntry(
-      static_cast<TexturedQuad::Vertex*>(room), entry, float(sprite->i_xorigin), float(sprite->i_yorigin), x,
-      y, xscale, yscale, angle * kDegreesToRadians, TexturedQuad::kRotationThreshold,
-      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), z,
-      g_MarkVerts ? Graphics::g_markedWhite : Graphics::g_unmarkedWhite);
-  return true;
+  // Other colours and alphas need GetColourArray's call: the full path's.
+  if (Graphics::CachedWhite(colour, alpha) == nullptr) return false;
+  return DrawEntryDirect(sprite->i_pageEntries[int(subimg)], float(sprite->i_xorigin),
+                         float(sprite->i_yorigin), x, y, xscale, yscale, angle * kDegreesToRadians, colour,
+                         alpha);
 }
 #endif
 

@@ -265,7 +265,7 @@ bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCo
   if (SpriteQuick::Draw(sprite, c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha))
     return true;
 #endif
-  sprite->Draw(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
+  sprite->DrawAfterQuick(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
   return true;
 }
 
