@@ -100,3 +100,7 @@ void GLUnread_Reset() {
   s_unreadTargets.clear();
   s_undrawnTargets.clear();
 }
+
+bool GLUnread_ReadFailed() { return s_readUndrawn; }
+
+void GLUnread_Resume() { s_readUndrawn = false; }

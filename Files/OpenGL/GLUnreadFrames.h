@@ -50,3 +50,9 @@ bool GLUnread_WindowUndrawn();
 bool GLUnread_TargetUndrawn(const Texture* texture);
 // Back to the start: nothing dropped or undrawn, dropping not allowed.
 void GLUnread_Reset();
+// Whether a read of undrawn pixels failed since the start (or the last
+// GLUnread_Resume).
+bool GLUnread_ReadFailed();
+// Dropping may go on again after a failed read. What is undrawn stays
+// undrawn, so a later read of it fails as the first did.
+void GLUnread_Resume();

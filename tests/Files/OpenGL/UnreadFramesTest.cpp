@@ -202,4 +202,35 @@ TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
   EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), Hex(kGreen));
 }
 
+// A driver of frames that lets dropping go on after a failed read (the next
+// test case, say): what was undrawn stays undrawn and its read fails again,
+// each failure is seen, and what is drawn whole meanwhile reads right.
+TEST_F(UnreadFrames, AfterResumingAReadOfTheStillUndrawnFailsAgain) {
+  GLUnread_Allow(true);
+  Into(
+      unread, [] { Fill(kRed); }, true);
+  EXPECT_FALSE(GLUnread_ReadFailed());
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  EXPECT_TRUE(GLUnread_ReadFailed());
+  EXPECT_FALSE(GLUnread_Dropping());
+
+  GLUnread_Resume();
+  EXPECT_FALSE(GLUnread_ReadFailed());
+  EXPECT_TRUE(GLUnread_Dropping());
+  EXPECT_TRUE(GLUnread_TargetUndrawn(unread));
+  Into(
+      unread, [] { Fill(kGreen); }, true);  // dropped again
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  EXPECT_TRUE(GLUnread_ReadFailed());
+
+  GLUnread_Resume();
+  GLUnread_Allow(false);
+  Into(unread, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+  });
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), Hex(kBlue));
+  EXPECT_FALSE(GLUnread_ReadFailed());
+}
+
 }  // namespace

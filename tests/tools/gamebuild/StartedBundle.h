@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Runner/CommandLine.h"
@@ -158,7 +160,9 @@ class StartedBundle : public testing::Test {
     if (started) {
       // The other tests run on the system clock, or install their own.
       OnStepClock onClock;
+      DropFrames();
       DriveBoot();
+      GLUnread_Allow(false);
     }
     if (started) SnapshotBoot();
     // Tests install clocks that move only when slept; a frame wait that
@@ -254,7 +258,13 @@ class StartedBundle : public testing::Test {
                   h = GR_Surface_Get_Height(g_ApplicationSurface);
         for (const auto& [x, y] : {std::pair{w / 2, h / 2}, {2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
           boot->cutscenePixels.push_back(SurfacePixel(x, y));
+        // Pixels that were not drawn are no record of the clip.
+        if (GLUnread_ReadFailed()) boot->cutscenePixels.clear();
+        GLUnread_Allow(true);
       }
+      // Only the frame the pixels are read from is drawn.
+      if (step.room == kCutsceneRoomIndex && inCutsceneRoom == kPixelStepInCutscene - 1)
+        GLUnread_Allow(false);
       if (step.room == 9 && step.fades == 0 && step.loaders == 0) break;
     }
   }
@@ -304,8 +314,31 @@ class StartedBundle : public testing::Test {
     delete assigned;
     delete atBoot;
   }
-  void SetUp() override { ASSERT_TRUE(started) << *console; }
+  // Nobody sees the window, and the window and the application surface are
+  // looked at only when a case reads their pixels: as in a headless run,
+  // their frames are not drawn unless the case says it reads them
+  // (DrawFrames). A read of pixels left undrawn fails rather than answer
+  // stale ones, and fails the case; the next case drops frames again.
+  void SetUp() override {
+    ASSERT_TRUE(started) << *console;
+    GLUnread_Resume();
+    DropFrames();
+  }
+  void TearDown() override {
+    GLUnread_Allow(false);
+    EXPECT_FALSE(GLUnread_ReadFailed())
+        << "the case read pixels of frames it did not draw: it calls DrawFrames() before the steps it reads";
+  }
 
+ public:
+  // The frames from here to the case's end (or to DropFrames) are drawn.
+  // RUNNER_DRAW_EVERY_FRAME set in the environment draws every frame, as a
+  // shown game would (to tell a fault of dropping from one of the case, or
+  // to time the suite both ways).
+  static void DrawFrames() { GLUnread_Allow(false); }
+  static void DropFrames() { GLUnread_Allow(std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr); }
+
+ protected:
   static QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
 
   static inline fs::path* folder = nullptr;
