@@ -27,6 +27,7 @@
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -106,6 +107,10 @@ struct BootRecord {
   double volume = -1;
   std::vector<uint32_t> cutscenePixels;
 };
+
+// Clears the application surface whole when it holds pixels that were not
+// drawn (defined below).
+inline void ClearUndrawnApplicationSurface();
 
 inline std::vector<std::string> CompiledNames() {
   std::vector<std::string> names;
@@ -332,10 +337,18 @@ class StartedBundle : public testing::Test {
 
  public:
   // The frames from here to the case's end (or to DropFrames) are drawn.
+  // A room need not clear the application surface, so after dropped frames
+  // it holds pixels that were not drawn: it starts again cleared whole to
+  // transparent black (as a new one starts), so that a pixel the case reads
+  // shows what its own frames drew there, or that black, never a pixel that
+  // was not drawn.
   // RUNNER_DRAW_EVERY_FRAME set in the environment draws every frame, as a
   // shown game would (to tell a fault of dropping from one of the case, or
   // to time the suite both ways).
-  static void DrawFrames() { GLUnread_Allow(false); }
+  static void DrawFrames() {
+    GLUnread_Allow(false);
+    ClearUndrawnApplicationSurface();
+  }
   static void DropFrames() { GLUnread_Allow(std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr); }
 
  protected:
@@ -351,6 +364,20 @@ class StartedBundle : public testing::Test {
   static inline std::map<std::string, std::string>* atBoot = nullptr;
   static inline StepClock* clock = nullptr;
   static inline BootRecord* boot = nullptr;
+};
+
+// The frames stepped or drawn while it lives are drawn (see DrawFrames).
+class FramesDrawn {
+ public:
+  FramesDrawn() : m_dropping(GLUnread_Dropping()) { StartedBundle::DrawFrames(); }
+  ~FramesDrawn() {
+    if (m_dropping) StartedBundle::DropFrames();
+  }
+  FramesDrawn(const FramesDrawn&) = delete;
+  FramesDrawn& operator=(const FramesDrawn&) = delete;
+
+ private:
+  bool m_dropping;
 };
 
 // A built-in called as compiled code calls it, with the global object as self.
@@ -378,6 +405,15 @@ inline QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arg
   QJRValue result;
   QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
   return result;
+}
+
+inline void ClearUndrawnApplicationSurface() {
+  Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface));
+  if (texture == nullptr || !GLUnread_TargetUndrawn(texture)) return;
+  Builtin("surface_set_target", {double(g_ApplicationSurface)});
+  Builtin("draw_clear_alpha", {0.0, 0.0});
+  Builtin("surface_reset_target");
+  EXPECT_FALSE(GLUnread_TargetUndrawn(texture)) << "the application surface was not cleared whole";
 }
 
 inline std::string ReadText(const fs::path& path) {
