@@ -248,6 +248,7 @@ float* GL_SurfaceGrabDepth(Texture* t) {
   if (!g_SupportPackedDepthStencil && !g_SupportDepthTexture) return nullptr;
   if (t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0) return nullptr;
   VertexBatch_Flush();
+  if (!GLUnread_MayReadDepth()) return nullptr;
   g_GL.GetError();
   g_GL.Flush();
   // Read through a framebuffer of its own: the window's framebuffer cannot

@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 
 namespace {
@@ -11,9 +12,7 @@ namespace {
 bool s_allowed = false;
 bool s_readUndrawn = false;  // a read met undrawn pixels: dropping is over
 bool s_windowUndrawn = false;
-// Framebuffers of the targets nobody reads unless asked (the application
-// surface), and of every render target holding undrawn pixels.
-std::unordered_set<uint32_t> s_unreadTargets;
+// Framebuffers of the render targets holding undrawn pixels.
 std::unordered_set<uint32_t> s_undrawnTargets;
 
 bool CurrentIsWindow() { return g_RenderTargetActive == 1; }
@@ -31,11 +30,16 @@ void MarkCurrent(bool undrawn) {
     s_undrawnTargets.erase(g_CurrentFrameBuffer);
 }
 
-bool CurrentUnread() { return CurrentIsWindow() || s_unreadTargets.count(g_CurrentFrameBuffer) != 0; }
-
 bool SourceUndrawn(const Texture* source) {
   return source != nullptr && source->HasFrameBuffer() &&
          s_undrawnTargets.count(source->m_GLFrameBuffer) != 0;
+}
+
+// A clear under a colour mask keeps the masked channels as they were.
+bool ColourMaskWhole() {
+  GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  g_GL.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+  return mask[0] == GL_TRUE && mask[1] == GL_TRUE && mask[2] == GL_TRUE && mask[3] == GL_TRUE;
 }
 
 bool RefuseRead() {
@@ -53,25 +57,17 @@ void GLUnread_Allow(bool allow) { s_allowed = allow; }
 
 bool GLUnread_Dropping() { return s_allowed && !s_readUndrawn; }
 
-void GLUnread_MarkCurrentTargetUnread() {
-  if (!CurrentIsWindow() && g_CurrentFrameBuffer != 0) s_unreadTargets.insert(g_CurrentFrameBuffer);
-}
+// Every target is one nobody reads unless asked, the application surface
+// among them: nothing more to note.
+void GLUnread_MarkCurrentTargetUnread() {}
 
-void GLUnread_TargetMade(uint32_t framebuffer) {
-  s_unreadTargets.erase(framebuffer);
-  s_undrawnTargets.erase(framebuffer);
-}
+void GLUnread_TargetMade(uint32_t framebuffer) { s_undrawnTargets.erase(framebuffer); }
 
 bool GLUnread_DrawGoesAhead(const Texture* source) {
-  if (SourceUndrawn(source)) {
-    // What this draw would put there was never drawn itself.
-    if (!s_readUndrawn) {
-      MarkCurrent(true);
-      return false;
-    }
-    RefuseRead();
-  }
-  if (GLUnread_Dropping() && CurrentUnread()) {
+  // Dropped while dropping goes on; and, even once it has ended, a draw of
+  // undrawn pixels would put stale ones there as if drawn: the target is
+  // left undrawn instead, until a whole clear.
+  if (GLUnread_Dropping() || SourceUndrawn(source)) {
     MarkCurrent(true);
     return false;
   }
@@ -79,11 +75,11 @@ bool GLUnread_DrawGoesAhead(const Texture* source) {
 }
 
 bool GLUnread_ClearGoesAhead(bool wholeTargetColour) {
-  if (GLUnread_Dropping() && CurrentUnread()) {
+  if (GLUnread_Dropping()) {
     MarkCurrent(true);
     return false;
   }
-  if (wholeTargetColour) MarkCurrent(false);
+  if (wholeTargetColour && CurrentUndrawn() && ColourMaskWhole()) MarkCurrent(false);
   return true;
 }
 
@@ -91,13 +87,14 @@ bool GLUnread_MayReadCurrentTarget() { return CurrentUndrawn() ? RefuseRead() : 
 
 bool GLUnread_MayReadTexture(const Texture* texture) { return SourceUndrawn(texture) ? RefuseRead() : true; }
 
+bool GLUnread_MayReadDepth() { return s_windowUndrawn || !s_undrawnTargets.empty() ? RefuseRead() : true; }
+
 bool GLUnread_WindowUndrawn() { return s_windowUndrawn; }
 
 bool GLUnread_TargetUndrawn(const Texture* texture) { return SourceUndrawn(texture); }
 
 void GLUnread_Reset() {
   s_allowed = s_readUndrawn = s_windowUndrawn = false;
-  s_unreadTargets.clear();
   s_undrawnTargets.clear();
 }
 

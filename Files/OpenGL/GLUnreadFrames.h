@@ -1,15 +1,18 @@
-// Frames nobody reads. Headless, nobody sees the window, and the window and
-// the application surface are looked at only when something asks for their
-// pixels. While the shell says no reader it knows of is waiting (no capture
-// pending), draws, clears and copies into those two are dropped: the events
-// that draw still run, only the GPU work goes. Their content is then
-// undrawn, and so is any surface something undrawn is drawn into.
+// Frames nobody reads. Headless, nobody sees the window, and no render
+// target (the application surface, or any surface the game draws into) is
+// looked at unless something asks for its pixels. While the shell says no
+// reader it knows of is waiting (no capture pending), draws, clears and
+// copies into every target are dropped: the events that draw still run,
+// only the GPU work goes. What they drew into is then undrawn.
 //
-// A read of undrawn pixels (the window or a surface read back, copied or
-// drawn from) cannot be answered with the pixels it should see, which were
-// never drawn: the read fails instead, and dropping ends for good, so every
-// later frame is drawn whole and read as it always was. A target cleared
-// whole in colour holds drawn pixels again.
+// A read of undrawn pixels (the window or a surface read back, or its
+// depth) cannot be answered with the pixels it should see, which were never
+// drawn: the read fails instead, and dropping ends for good, so later frames
+// are drawn and read as they always were. Drawing or copying undrawn pixels
+// leaves the target undrawn too, even once dropping has ended (stale pixels
+// would pass for drawn ones); a target cleared or filled whole in colour
+// holds drawn pixels again. A target made after dropping ended is drawn
+// normally.
 // Main thread only.
 #pragma once
 
@@ -23,7 +26,8 @@ void GLUnread_Allow(bool allow);
 // Allowed and no read of undrawn pixels has happened.
 bool GLUnread_Dropping();
 // The target just made current (the application surface) is one nobody
-// reads unless asked; the window always is.
+// reads unless asked; the window always is. (Every target now is: kept for
+// the callers that say so.)
 void GLUnread_MarkCurrentTargetUnread();
 
 // A framebuffer just made (its name may be one a freed target had): it
@@ -34,8 +38,9 @@ void GLUnread_TargetMade(uint32_t framebuffer);
 // `source` is the texture it samples (null for none); drawing something
 // undrawn makes the target undrawn, and is dropped.
 bool GLUnread_DrawGoesAhead(const Texture* source);
-// Clear gate; a whole-target colour clear that goes ahead makes the target
-// drawn again.
+// Clear gate (a clear, or a fill standing for one); a whole-target colour
+// clear that goes ahead with every channel written makes the target drawn
+// again.
 bool GLUnread_ClearGoesAhead(bool wholeTargetColour);
 
 // Read gates: false when the pixels asked for were never drawn (dropping
@@ -44,6 +49,9 @@ bool GLUnread_ClearGoesAhead(bool wholeTargetColour);
 // is a render target).
 bool GLUnread_MayReadCurrentTarget();
 bool GLUnread_MayReadTexture(const Texture* texture);
+// A depth read: which target a depth texture belongs to is not tracked, so
+// it fails while any target holds undrawn pixels.
+bool GLUnread_MayReadDepth();
 
 // Whether the window or the given render target holds undrawn pixels (tests).
 bool GLUnread_WindowUndrawn();

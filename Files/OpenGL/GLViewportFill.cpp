@@ -6,6 +6,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -60,8 +61,12 @@ bool GL_FillViewportOpaque(uint32_t colour) {
     y1 = std::min(y1, scissor[1] + scissor[3]);
   }
   if (x1 <= x0 || y1 <= y0) return true;
-  // A fill into a target nobody reads is dropped like the quad it replaces.
-  if (!GLUnread_DrawGoesAhead(nullptr)) return true;
+  // A fill into a target nobody reads is dropped like the quad it replaces;
+  // one over the whole target, like a whole clear, leaves it drawn.
+  const bool window = g_RenderTargetActive == 1;
+  const int targetW = window ? g_DeviceWidth : g_CurrFBOWidth,
+            targetH = window ? g_DeviceHeight : g_CurrFBOHeight;
+  if (!GLUnread_ClearGoesAhead(x0 <= 0 && y0 <= 0 && x1 >= targetW && y1 >= targetH)) return true;
   GLfloat clearColour[4];
   g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   g_GL.Scissor(x0, y0, x1 - x0, y1 - y0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLPixelTransfer.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
@@ -61,6 +62,20 @@ class UnreadFrames : public RealGLTest {
     std::snprintf(text, sizeof text, "%08X", pixel);
     return text;
   }
+  // A target's first pixel as the driver holds it, past every gate.
+  static uint32_t RawPixel(Texture* t) {
+    Graphics::Flush();
+    uint32_t pixel = 0;
+    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, t->m_GLFrameBuffer);
+    g_GL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, g_CurrentFrameBuffer);
+    return pixel;
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
   std::string Said() const {
     std::string text;
     for (const std::string& line : console.lines) text += line;
@@ -99,60 +114,208 @@ const ReadPath kReadPaths[] = {
      }},
 };
 
-TEST_F(UnreadFrames, WhileDroppingTheGamesOwnSurfacesAreDrawnAndReadAsEver) {
+// While dropping, a draw into any target, the game's own surfaces as much
+// as the application surface, never reaches the driver: the target keeps
+// what it held and is marked undrawn. Nothing has read it, so dropping goes
+// on and nothing is said.
+TEST_F(UnreadFrames, WhileDroppingEveryTargetIsLeftUndrawnAtNoDrawingCost) {
   GLUnread_Allow(true);
-  for (const ReadPath& path : kReadPaths) {
-    SCOPED_TRACE(path.name);
-    Into(other, [] { Fill(kBlue); });
-    Into(
-        unread, [] { Fill(kRed); }, true);
-    Into(own, [] { Fill(kGreen); });
-    EXPECT_EQ(First(path.read(own, other)), Hex(kGreen));
-    EXPECT_TRUE(GLUnread_Dropping());
-    EXPECT_TRUE(GLUnread_TargetUndrawn(unread));
+  const uint32_t made = RawPixel(own);
+  Into(own, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+    Fill(kGreen);
+  });
+  Into(
+      unread, [] { Fill(kRed); }, true);
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  Graphics::SurfaceCopy(other, 0, 0, own, 0, 0, 4, 4);
+  for (Texture* t : {own, unread, other}) {
+    EXPECT_TRUE(GLUnread_TargetUndrawn(t));
+    EXPECT_EQ(Hex(RawPixel(t)), Hex(made));
   }
+  EXPECT_TRUE(GLUnread_Dropping());
   EXPECT_EQ(Said().find("not drawn"), std::string::npos) << Said();
 }
 
-// A read of pixels that were dropped fails, whichever path asks, says so
-// once, and ends dropping for good: the next frame drawn whole is read right.
-TEST_F(UnreadFrames, AReadOfDroppedPixelsFailsAndEveryLaterFrameIsDrawn) {
-  for (const ReadPath& path : kReadPaths) {
-    SCOPED_TRACE(path.name);
+// A read of pixels that were dropped fails, whichever path asks and
+// whichever target was drawn (the application surface or a surface of the
+// game's own), says so once, and ends dropping for good: the next frame is
+// drawn, and the same read answers what it drew.
+TEST_F(UnreadFrames, AReadOfDroppedPixelsFailsOnceAndTheNextFrameReadsRight) {
+  struct Target {
+    const char* name;
+    bool applicationSurface;
+  };
+  for (const Target& target :
+       {Target{"application surface", true}, Target{"the game's own surface", false}}) {
+    for (const ReadPath& path : kReadPaths) {
+      SCOPED_TRACE(std::string(target.name) + ", " + path.name);
+      console.lines.clear();
+      GLUnread_Reset();
+      GLUnread_Allow(true);
+      Into(other, [] { Fill(kBlue); });
+      Into(
+          unread,
+          [] {
+            Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
+            Fill(kRed);
+          },
+          target.applicationSurface);
+      ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
+
+      EXPECT_EQ(First(path.read(unread, other)), "no pixels");
+      EXPECT_FALSE(GLUnread_Dropping());
+      // Asked again before anything drew it: still nothing, said once.
+      EXPECT_EQ(First(path.read(unread, other)), "no pixels");
+      EXPECT_EQ(Count(Said(), "not drawn"), 1u) << Said();
+
+      // The next frame, allowed again by the shell, is drawn: a whole clear
+      // makes a target drawn again (the copy's too, which the failed copy
+      // left undrawn), and the same read answers what was drawn.
+      GLUnread_Allow(true);
+      Into(other, [] {
+        Graphics::SetViewPort(0, 0, 4, 4);
+        Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+      });
+      Into(
+          unread,
+          [] {
+            Graphics::SetViewPort(0, 0, 4, 4);
+            Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
+            Fill(kRed);
+          },
+          target.applicationSurface);
+      EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
+      EXPECT_EQ(First(path.read(unread, other)), Hex(kRed));
+    }
+  }
+}
+
+// A surface drawn while dropping and never read cost no drawing. Once
+// dropping has ended (something else was read), it is still undrawn: drawn
+// into another target it leaves that one undrawn too, with no stale pixels
+// put there, until the game clears it whole and draws it again; from then on
+// it reads and copies right. A surface made after the end is drawn as ever.
+TEST_F(UnreadFrames, ASurfaceNeverReadIsDrawnRightAfterDroppingEnds) {
+  GLUnread_Allow(true);
+  Into(own, [] { Fill(kGreen); });
+  Into(
+      unread, [] { Fill(kRed); }, true);
+  ASSERT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  ASSERT_FALSE(GLUnread_Dropping());
+
+  GLUnread_Allow(true);
+  Into(other, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+  });
+  ASSERT_FALSE(GLUnread_TargetUndrawn(other));
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  Graphics::SurfaceCopy(other, 0, 0, own, 0, 0, 4, 4);
+  EXPECT_TRUE(GLUnread_TargetUndrawn(other));
+  EXPECT_EQ(Hex(RawPixel(other)), Hex(kBlue));
+  EXPECT_EQ(First(GL_SurfaceGrabRect(other, 0, 0, 1, 1)), "no pixels");
+
+  Into(own, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kRed, 1.0f, 0, kClearColour);
+    Fill(kGreen);
+  });
+  Into(other, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+  });
+  EXPECT_EQ(First(GL_SurfaceGrabRect(own, 0, 0, 1, 1)), Hex(kGreen));
+  Graphics::SurfaceCopy(other, 0, 0, own, 0, 0, 4, 4);
+  EXPECT_EQ(First(GL_SurfaceGrabRect(other, 0, 0, 1, 1)), Hex(kGreen));
+
+  Texture* later = NewTarget();
+  Into(later, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Fill(kBlue);
+  });
+  EXPECT_EQ(First(GL_SurfaceGrabRect(later, 0, 0, 1, 1)), Hex(kBlue));
+  Graphics::FreeTexture(later);
+}
+
+// Which clears and fills make an undrawn target drawn again: only those
+// that reach every pixel in every channel.
+TEST_F(UnreadFrames, OnlyAWholeClearOrFillMakesATargetDrawnAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"whole clear",
+       [] {
+         Graphics::SetViewPort(0, 0, 4, 4);
+         Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+       },
+       true},
+      {"clear of part of it",
+       [] {
+         Graphics::SetViewPort(0, 0, 2, 4);
+         Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+       },
+       false},
+      {"whole clear of depth alone",
+       [] {
+         Graphics::SetViewPort(0, 0, 4, 4);
+         Graphics::Clear(kBlue, 1.0f, 0, kClearDepth);
+       },
+       false},
+      {"whole clear with alpha masked",
+       [] {
+         Graphics::SetViewPort(0, 0, 4, 4);
+         g_States.SetRenderState(eRenderState_ColourWriteEnable, 0x7);
+         Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+         g_States.SetRenderState(eRenderState_ColourWriteEnable, 0xF);
+       },
+       false},
+      {"opaque fill of the whole viewport",
+       [] {
+         Graphics::SetViewPort(0, 0, 4, 4);
+         EXPECT_TRUE(Graphics::FillViewportOpaque(kBlue));
+       },
+       true},
+      {"opaque fill of part of it",
+       [] {
+         Graphics::SetViewPort(0, 0, 4, 2);
+         EXPECT_TRUE(Graphics::FillViewportOpaque(kBlue));
+       },
+       false},
+      {"a quad over all of it", [] { Fill(kBlue); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     GLUnread_Reset();
     GLUnread_Allow(true);
-    Into(other, [] { Fill(kBlue); });
-    Into(
-        unread,
-        [] {
-          Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
-          Fill(kRed);
-        },
-        true);
-    ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
-
-    EXPECT_EQ(First(path.read(unread, other)), "no pixels");
-    EXPECT_FALSE(GLUnread_Dropping());
-
-    // The next frame, allowed again by the shell, is drawn: a whole clear
-    // makes a target drawn again (the copy's too, which the failed copy left
-    // undrawn), and the same read answers what was drawn.
-    GLUnread_Allow(true);
-    Into(other, [] {
-      Graphics::SetViewPort(0, 0, 4, 4);
-      Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
-    });
-    Into(
-        unread,
-        [] {
-          Graphics::SetViewPort(0, 0, 4, 4);
-          Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
-          Fill(kRed);
-        },
-        true);
-    EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
-    EXPECT_EQ(First(path.read(unread, other)), Hex(kRed));
+    Into(own, [] { Fill(kGreen); });
+    ASSERT_TRUE(GLUnread_TargetUndrawn(own));
+    GLUnread_Allow(false);  // a frame a capture waits for
+    Into(own, c.draw);
+    EXPECT_EQ(GLUnread_TargetUndrawn(own), !c.drawn);
+    EXPECT_EQ(First(GL_SurfaceGrabRect(own, 0, 0, 1, 1)), c.drawn ? Hex(kBlue) : "no pixels");
   }
+}
+
+// Which target a depth texture serves is not tracked: while any target
+// holds undrawn pixels a depth read fails like the others; with none it
+// reads.
+TEST_F(UnreadFrames, ADepthReadFailsWhileAnyTargetIsUndrawn) {
+  Texture* depth = Graphics::CreateTexture(4, 4, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+  ASSERT_TRUE(depth != nullptr && depth->HasGLObject());
+  float* values = GL_SurfaceGrabDepth(depth);
+  EXPECT_NE(values, nullptr);
+  QJ_MEM_FREE(values);
+
+  GLUnread_Allow(true);
+  Into(own, [] { Fill(kGreen); });
+  EXPECT_EQ(GL_SurfaceGrabDepth(depth), nullptr);
+  EXPECT_FALSE(GLUnread_Dropping());
+  Graphics::FreeTexture(depth);
 }
 
 TEST_F(UnreadFrames, AReaderKnownBeforeTheFrameGetsItDrawn) {
@@ -174,11 +337,12 @@ TEST_F(UnreadFrames, AReaderKnownBeforeTheFrameGetsItDrawn) {
   EXPECT_TRUE(GLUnread_WindowUndrawn());
 }
 
-// Drawing the undrawn into a surface of the game's own leaves that surface
+// Drawing the undrawn into a surface drawn before leaves that surface
 // undrawn too, so its read fails rather than show the stale pixels.
 TEST_F(UnreadFrames, WhatIsDrawnFromUndrawnPixelsIsUndrawnToo) {
-  GLUnread_Allow(true);
   Into(own, [] { Fill(kGreen); });
+  ASSERT_FALSE(GLUnread_TargetUndrawn(own));
+  GLUnread_Allow(true);
   Into(
       unread, [] { Fill(kRed); }, true);
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
@@ -198,8 +362,8 @@ TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
   ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
   GLUnread_TargetMade(unread->m_GLFrameBuffer);
   EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
-  Into(unread, [] { Fill(kGreen); });
-  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), Hex(kGreen));
+  EXPECT_NE(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  EXPECT_TRUE(GLUnread_Dropping());
 }
 
 // A driver of frames that lets dropping go on after a failed read (the next
