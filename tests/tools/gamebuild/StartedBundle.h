@@ -167,6 +167,7 @@ class StartedBundle : public testing::Test {
       OnStepClock onClock;
       DropFrames();
       DriveBoot();
+      framesDropped = false;
       GLUnread_Allow(false);
     }
     if (started) SnapshotBoot();
@@ -265,11 +266,10 @@ class StartedBundle : public testing::Test {
           boot->cutscenePixels.push_back(SurfacePixel(x, y));
         // Pixels that were not drawn are no record of the clip.
         if (GLUnread_ReadFailed()) boot->cutscenePixels.clear();
-        GLUnread_Allow(true);
+        DropFrames();
       }
       // Only the frame the pixels are read from is drawn.
-      if (step.room == kCutsceneRoomIndex && inCutsceneRoom == kPixelStepInCutscene - 1)
-        GLUnread_Allow(false);
+      if (step.room == kCutsceneRoomIndex && inCutsceneRoom == kPixelStepInCutscene - 1) DrawFrames();
       if (step.room == 9 && step.fades == 0 && step.loaders == 0) break;
     }
   }
@@ -319,17 +319,19 @@ class StartedBundle : public testing::Test {
     delete assigned;
     delete atBoot;
   }
-  // Nobody sees the window, and the window and the application surface are
-  // looked at only when a case reads their pixels: as in a headless run,
-  // their frames are not drawn unless the case says it reads them
-  // (DrawFrames). A read of pixels left undrawn fails rather than answer
-  // stale ones, and fails the case; the next case drops frames again.
+  // Nobody sees the window, and no target is looked at unless a case reads
+  // its pixels: as in a headless run, the frames a case steps are not drawn
+  // unless it says it reads them (DrawFrames). What the case draws itself,
+  // through a built-in or a function of the game it calls, is drawn (see
+  // Builtin). A read of pixels left undrawn fails rather than answer stale
+  // ones, and fails the case; the next case drops frames again.
   void SetUp() override {
     ASSERT_TRUE(started) << *console;
     GLUnread_Resume();
     DropFrames();
   }
   void TearDown() override {
+    framesDropped = false;
     GLUnread_Allow(false);
     EXPECT_FALSE(GLUnread_ReadFailed())
         << "the case read pixels of frames it did not draw: it calls DrawFrames() before the steps it reads";
@@ -346,10 +348,16 @@ class StartedBundle : public testing::Test {
   // shown game would (to tell a fault of dropping from one of the case, or
   // to time the suite both ways).
   static void DrawFrames() {
+    framesDropped = false;
     GLUnread_Allow(false);
     ClearUndrawnApplicationSurface();
   }
-  static void DropFrames() { GLUnread_Allow(std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr); }
+  static void DropFrames() {
+    framesDropped = std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr;
+    GLUnread_Allow(framesDropped);
+  }
+  // Whether the frames the case steps are dropped.
+  static inline bool framesDropped = false;
 
  protected:
   static QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
@@ -369,7 +377,7 @@ class StartedBundle : public testing::Test {
 // The frames stepped or drawn while it lives are drawn (see DrawFrames).
 class FramesDrawn {
  public:
-  FramesDrawn() : m_dropping(GLUnread_Dropping()) { StartedBundle::DrawFrames(); }
+  FramesDrawn() : m_dropping(StartedBundle::framesDropped) { StartedBundle::DrawFrames(); }
   ~FramesDrawn() {
     if (m_dropping) StartedBundle::DropFrames();
   }
@@ -378,6 +386,16 @@ class FramesDrawn {
 
  private:
   bool m_dropping;
+};
+
+// While it lives, what is drawn is drawn, whether or not the case's frames
+// are dropped: the case draws it to read it.
+class OwnDrawing {
+ public:
+  OwnDrawing() { GLUnread_Allow(false); }
+  ~OwnDrawing() { GLUnread_Allow(StartedBundle::framesDropped); }
+  OwnDrawing(const OwnDrawing&) = delete;
+  OwnDrawing& operator=(const OwnDrawing&) = delete;
 };
 
 // A built-in called as compiled code calls it, with the global object as self.
@@ -389,6 +407,7 @@ inline QJRValue Builtin(const char* name, std::initializer_list<QJRValue> argume
   EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
   QJRValue result;
   CInstance* global = AsInstance(g_pGlobal);
+  OwnDrawing own;
   QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
   return result;
 }
@@ -403,6 +422,7 @@ inline QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arg
   for (QJRValue& value : values) pointers.push_back(&value);
   if (self == nullptr) self = AsInstance(g_pGlobal);
   QJRValue result;
+  OwnDrawing own;
   QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
   return result;
 }
