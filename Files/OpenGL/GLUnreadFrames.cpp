@@ -52,7 +52,8 @@ void GiveDepthStorageTo(uint32_t name) {
   Texture* t = found->second;
   s_depthWithoutStorage.erase(found);
   GL_GiveDepthStorage(t);
-  GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
+  // Whichever framebuffers hold this texture may now be complete.
+  GLFramebufferRecords_NamesFreed();
 }
 
 // Something is about to be drawn into the current target for real: it and
