@@ -229,6 +229,7 @@ void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int 
   if (clippedW <= 0 || clippedH <= 0) return;
   const int width = int(clippedW);
   const int height = int(clippedH);
+  GLUnread_GiveStorage(t);
   GL_BindForUpload(t->m_GLTexture);
   if (x >= 0 && y >= 0 && width == w && height == h) {
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, p.format, p.type, pixels);
@@ -249,6 +250,7 @@ float* GL_SurfaceGrabDepth(Texture* t) {
   if (t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0) return nullptr;
   VertexBatch_Flush();
   if (!GLUnread_MayReadDepth()) return nullptr;
+  GLUnread_GiveStorage(t);
   g_GL.GetError();
   g_GL.Flush();
   // Read through a framebuffer of its own: the window's framebuffer cannot
@@ -286,6 +288,7 @@ bool GL_SurfaceSetDepth(const float* values, Texture* t) {
   auto* converted = static_cast<float*>(QJ_MEM_ALLOC_ZERO(count * stride * sizeof(float)));
   if (converted == nullptr) return false;  // no memory for the converted values
   VertexBatch_Flush();
+  GLUnread_GiveStorage(t);
   GL_BindForUpload(t->m_GLTexture);
   GL_CheckError("glBindTexture 1");
   for (size_t i = 0; i < count; ++i) converted[i * stride] = values[i] * 0.5f + 0.5f;

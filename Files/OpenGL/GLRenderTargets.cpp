@@ -254,8 +254,11 @@ void _UpdateActiveDrawBuffers() {
   std::copy(buffers, buffers + count, record->drawBuffers);
 }
 
-void _SetupRenderTargetFBO(Texture* t, int width, int height) {
-  if (t == nullptr || !t->HasGLObject()) return;
+namespace {
+
+// The texture's filtering and a framebuffer name of its own, with nothing
+// attached yet.
+void MakeTargetFramebuffer(Texture* t) {
   GL_BindForUpload(t->m_GLTexture);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -267,10 +270,29 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
   GLFramebufferRecords_Made(framebuffer);
   GLUnread_TargetMade(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
+}
+
+}  // namespace
+
+void _SetupRenderTargetFBO(Texture* t, int width, int height) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t);
+  _AttachRenderTargetFBO(t, width, height);
+}
+
+void _SetupRenderTargetFBOWithoutStorage(Texture* t) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t);
+  GLUnread_TargetMadeWithoutStorage(t);
+}
+
+void _AttachRenderTargetFBO(Texture* t, int width, int height) {
+  const uint32_t framebuffer = t->m_GLFrameBuffer;
   BindFramebufferAt(framebuffer, __FILE__, __LINE__);
   GL_CheckError("glBindFramebufferOES(1)");
   g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
   GL_CheckError("glFramebufferTexture2DOES");
+  GLFramebufferRecords_AttachmentsChanged(framebuffer);
   // A new target starts transparent black, whatever the viewport and
   // scissor of the drawing in progress.
   const int scissor[4] = {g_scissorRect[0], g_scissorRect[1], g_scissorRect[2], g_scissorRect[3]};
@@ -303,6 +325,8 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
   RenderBufferEntry& current = Current();
   if (stage > 0) {
     if (current.framebuffer != 0 && current.framebuffer != g_defaultFramebuffer) {
+      // An extra target is written by whatever draws into the framebuffer.
+      GLUnread_GiveStorage(colour);
       g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + stage, GL_TEXTURE_2D,
                                 colour->m_GLTexture, 0);
       GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
@@ -316,8 +340,10 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
     }
     AttachDepth(depthSource);
   }
+  // A target whose storage waits for its first drawing has nothing attached.
   const GLenum status = BoundFramebufferStatus();
-  if (status != GL_FRAMEBUFFER_COMPLETE) GraphicsLog("Framebuffer error: 0x%x\n", status);
+  if (status != GL_FRAMEBUFFER_COMPLETE && GLUnread_HasStorage(colour))
+    GraphicsLog("Framebuffer error: 0x%x\n", status);
   return true;
 }
 

@@ -60,6 +60,12 @@ void DBG_BIND_FRAMEBUFFER(uint32_t framebuffer);
 // Gives a render-target texture (with an OpenGL texture) its framebuffer,
 // cleared to transparent black; the framebuffer bound before stays bound.
 void _SetupRenderTargetFBO(Texture* texture, int width, int height);
+// The same framebuffer, with the texture not attached: its storage waits
+// until something draws into it (GLUnread_GiveStorage).
+void _SetupRenderTargetFBOWithoutStorage(Texture* texture);
+// Attaches the texture (with storage) to its framebuffer and clears it to
+// transparent black; the framebuffer bound before stays bound.
+void _AttachRenderTargetFBO(Texture* texture, int width, int height);
 void _UpdateActiveDrawBuffers();
 
 bool GL_SaveRenderTarget();

@@ -11,6 +11,7 @@
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
 
 Texture* g_pBlankTexture = nullptr;
@@ -44,8 +45,11 @@ void DeleteName(void (*deleter)(GLsizei, const GLuint*), uint32_t& name) {
 }
 
 void DeleteDeviceObjects(Texture* t) {
-  if (t->m_GLFrameBuffer != kNoGLName && t->m_GLFrameBuffer != 0)
+  if (t->m_GLFrameBuffer != kNoGLName && t->m_GLFrameBuffer != 0) {
     GLFramebufferRecords_Deleted(t->m_GLFrameBuffer);
+    GLUnread_TargetFreed(t->m_GLFrameBuffer);
+  }
+  if ((t->m_Flags & kTexFlag_Depth) != 0 && t->m_GLTexture != kNoGLName) GLUnread_DepthFreed(t->m_GLTexture);
   DeleteName(g_GL.DeleteTextures, t->m_GLTexture);
   DeleteName(g_GL.DeleteFramebuffers, t->m_GLFrameBuffer);
   DeleteName(g_GL.DeleteRenderbuffers, t->m_GLDepthBuffer);
@@ -64,18 +68,27 @@ GLuint NewBoundTexture() {
   return name;
 }
 
+// Storage for the depth texture bound for upload.
+void UploadDepthStorage(int w, int h) {
+  if (g_SupportPackedDepthStencil)
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                    nullptr);
+  else
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                    nullptr);
+  GL_CheckError("glTexImage2D");
+}
+
 void CreateDepthStorage(Texture* t, int w, int h) {
   t->m_Flags |= kTexFlag_Depth;
   if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
     t->m_GLTexture = NewBoundTexture();
-    if (g_SupportPackedDepthStencil) {
-      g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-                      nullptr);
-    } else {
-      g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                      nullptr);
-    }
-    GL_CheckError("glTexImage2D");
+    // Like the colour target it serves, storage made while dropping waits
+    // for a drawing into it.
+    if (GLUnread_Dropping())
+      GLUnread_DepthMadeWithoutStorage(t);
+    else
+      UploadDepthStorage(w, h);
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
     GL_BindForUpload(0);
   } else {
@@ -198,6 +211,13 @@ Texture* GL_CreateTexture(int w, int h, int mipCount, int flags, eTextureFormat 
   } else if ((flags & eTextureFlags_RenderTarget) != 0) {
     t->m_GLTexture = NewBoundTexture();
     GL_CheckError("glBindTexture");
+    if (GLUnread_Dropping()) {
+      // Nothing drawn into it reaches the driver while dropping: storage
+      // (and the driver's work to clear it) waits for the first drawing.
+      _SetTextureNPOTFlags(t);
+      _SetupRenderTargetFBOWithoutStorage(t);
+      return t;
+    }
     g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, glFormat, glType, nullptr);
     GL_CheckError("glTexImage2D");
     _SetTextureNPOTFlags(t);
@@ -275,6 +295,28 @@ bool GL_UpdateRegion(Texture* t, int x, int y, int w, int h) {
   g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, glFormat, glType, block);
   QJ_MEM_FREE(block);
   return true;
+}
+
+void GL_GiveTargetStorage(Texture* t) {
+  int internalFormat = 0;
+  unsigned glFormat = 0, glType = 0;
+  ConvertTexFormat(t->m_Format, &internalFormat, &glFormat, &glType);
+  // Called as a draw starts: the texture it samples stays bound.
+  GLint bound = 0;
+  g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GL_BindForUpload(t->m_GLTexture);
+  g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, t->m_Width, t->m_Height, 0, glFormat, glType, nullptr);
+  GL_CheckError("glTexImage2D");
+  g_GL.BindTexture(GL_TEXTURE_2D, GLuint(bound));
+  _AttachRenderTargetFBO(t, t->m_Width, t->m_Height);
+}
+
+void GL_GiveDepthStorage(Texture* t) {
+  GLint bound = 0;
+  g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GL_BindForUpload(t->m_GLTexture);
+  UploadDepthStorage(t->m_Width, t->m_Height);
+  g_GL.BindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 void GL_FlushTexture(Texture* t) {

@@ -1,11 +1,14 @@
 #include "Files/OpenGL/GLUnreadFrames.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLTextures.h"
 
 namespace {
 
@@ -14,6 +17,11 @@ bool s_readUndrawn = false;  // a read met undrawn pixels: dropping is over
 bool s_windowUndrawn = false;
 // Framebuffers of the render targets holding undrawn pixels.
 std::unordered_set<uint32_t> s_undrawnTargets;
+// Render targets made while dropping, whose storage waits for the first
+// drawing that goes ahead (each of them is undrawn), by framebuffer.
+std::unordered_map<uint32_t, Texture*> s_withoutStorage;
+// Depth textures made while dropping, by texture name.
+std::unordered_map<uint32_t, Texture*> s_depthWithoutStorage;
 
 bool CurrentIsWindow() { return g_RenderTargetActive == 1; }
 
@@ -28,6 +36,34 @@ void MarkCurrent(bool undrawn) {
     s_undrawnTargets.insert(g_CurrentFrameBuffer);
   else
     s_undrawnTargets.erase(g_CurrentFrameBuffer);
+}
+
+void GiveStorageTo(uint32_t framebuffer) {
+  const auto found = s_withoutStorage.find(framebuffer);
+  if (found == s_withoutStorage.end()) return;
+  Texture* t = found->second;
+  s_withoutStorage.erase(found);
+  GL_GiveTargetStorage(t);
+}
+
+void GiveDepthStorageTo(uint32_t name) {
+  const auto found = s_depthWithoutStorage.find(name);
+  if (found == s_depthWithoutStorage.end()) return;
+  Texture* t = found->second;
+  s_depthWithoutStorage.erase(found);
+  GL_GiveDepthStorage(t);
+  // Whichever framebuffers hold this texture may now be complete.
+  GLFramebufferRecords_NamesFreed();
+}
+
+// Something is about to be drawn into the current target for real: it and
+// the depth texture attached to it get their storage.
+void CurrentGoesAhead() {
+  if (CurrentIsWindow() || (s_withoutStorage.empty() && s_depthWithoutStorage.empty())) return;
+  GiveStorageTo(g_CurrentFrameBuffer);
+  if (s_depthWithoutStorage.empty()) return;
+  const FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
+  if (record != nullptr && record->depthIsTexture) GiveDepthStorageTo(record->depthName);
 }
 
 bool SourceUndrawn(const Texture* source) {
@@ -61,7 +97,38 @@ bool GLUnread_Dropping() { return s_allowed && !s_readUndrawn; }
 // among them: nothing more to note.
 void GLUnread_MarkCurrentTargetUnread() {}
 
-void GLUnread_TargetMade(uint32_t framebuffer) { s_undrawnTargets.erase(framebuffer); }
+void GLUnread_TargetMade(uint32_t framebuffer) {
+  s_undrawnTargets.erase(framebuffer);
+  s_withoutStorage.erase(framebuffer);
+}
+
+void GLUnread_TargetMadeWithoutStorage(Texture* texture) {
+  s_undrawnTargets.insert(texture->m_GLFrameBuffer);
+  s_withoutStorage[texture->m_GLFrameBuffer] = texture;
+}
+
+void GLUnread_TargetFreed(uint32_t framebuffer) {
+  s_undrawnTargets.erase(framebuffer);
+  s_withoutStorage.erase(framebuffer);
+}
+
+bool GLUnread_HasStorage(const Texture* texture) {
+  if (texture == nullptr) return true;
+  if (texture->HasFrameBuffer() && s_withoutStorage.count(texture->m_GLFrameBuffer) != 0) return false;
+  return !texture->HasGLObject() || s_depthWithoutStorage.count(texture->m_GLTexture) == 0;
+}
+
+void GLUnread_GiveStorage(const Texture* texture) {
+  if (texture == nullptr) return;
+  if (texture->HasFrameBuffer()) GiveStorageTo(texture->m_GLFrameBuffer);
+  if (texture->HasGLObject()) GiveDepthStorageTo(texture->m_GLTexture);
+}
+
+void GLUnread_DepthMadeWithoutStorage(Texture* texture) {
+  s_depthWithoutStorage[texture->m_GLTexture] = texture;
+}
+
+void GLUnread_DepthFreed(uint32_t name) { s_depthWithoutStorage.erase(name); }
 
 bool GLUnread_DrawGoesAhead(const Texture* source) {
   // Dropped while dropping goes on; and, even once it has ended, a draw of
@@ -71,6 +138,7 @@ bool GLUnread_DrawGoesAhead(const Texture* source) {
     MarkCurrent(true);
     return false;
   }
+  CurrentGoesAhead();
   return true;
 }
 
@@ -79,6 +147,7 @@ bool GLUnread_ClearGoesAhead(bool wholeTargetColour) {
     MarkCurrent(true);
     return false;
   }
+  CurrentGoesAhead();
   if (wholeTargetColour && CurrentUndrawn() && ColourMaskWhole()) MarkCurrent(false);
   return true;
 }
@@ -96,6 +165,8 @@ bool GLUnread_TargetUndrawn(const Texture* texture) { return SourceUndrawn(textu
 void GLUnread_Reset() {
   s_allowed = s_readUndrawn = s_windowUndrawn = false;
   s_undrawnTargets.clear();
+  s_withoutStorage.clear();
+  s_depthWithoutStorage.clear();
 }
 
 bool GLUnread_ReadFailed() { return s_readUndrawn; }

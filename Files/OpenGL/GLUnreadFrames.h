@@ -34,6 +34,24 @@ void GLUnread_MarkCurrentTargetUnread();
 // starts cleared, drawn, and read like any surface.
 void GLUnread_TargetMade(uint32_t framebuffer);
 
+// A render target made while dropping gets no storage: whatever is drawn
+// into it is dropped, so it is undrawn from the start (a read of it fails
+// like any read of undrawn pixels). Its storage is made, cleared, when a
+// drawing into it goes ahead after all, or when pixels are written into it
+// (GLUnread_GiveStorage); a target never drawn costs the driver nothing.
+void GLUnread_TargetMadeWithoutStorage(Texture* texture);
+// A target's framebuffer is being deleted.
+void GLUnread_TargetFreed(uint32_t framebuffer);
+// False for a render target or depth texture still waiting for its storage.
+bool GLUnread_HasStorage(const Texture* texture);
+// Before pixels are written into a render target or depth texture other
+// than by drawing, or read from a depth texture.
+void GLUnread_GiveStorage(const Texture* texture);
+// A depth texture made while dropping: its storage waits, like its
+// target's, for a drawing into a target it is attached to that goes ahead.
+void GLUnread_DepthMadeWithoutStorage(Texture* texture);
+void GLUnread_DepthFreed(uint32_t textureName);
+
 // Draw gate: false when the draw into the current target is dropped.
 // `source` is the texture it samples (null for none); drawing something
 // undrawn makes the target undrawn, and is dropped.

@@ -353,6 +353,122 @@ TEST_F(UnreadFrames, WhatIsDrawnFromUndrawnPixelsIsUndrawnToo) {
   EXPECT_NE(Said().find("not drawn"), std::string::npos) << Said();
 }
 
+// Targets made while dropping get no storage from the driver: whatever is
+// drawn into them is dropped anyway. They are undrawn from the start, so a
+// read fails like any read of dropped pixels. Storage comes, cleared, with
+// the first thing that really writes into them, after which they are drawn
+// and read as ever; a depth texture made with them comes with the drawing
+// into a target it is attached to, or with a write or read of its own.
+TEST_F(UnreadFrames, TargetsMadeWhileDroppingGetStorageWhenSomethingWritesThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Texture* made, Texture* depth)> write;
+    const char* read;  // the first pixel read after the write
+  };
+  const Case cases[] = {
+      {"a whole clear and a draw",
+       [](Texture* made, Texture*) {
+         Into(made, [] {
+           Graphics::SetViewPort(0, 0, 4, 4);
+           Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+           Fill(kGreen);
+         });
+       },
+       "FF00FF00"},
+      {"a draw alone (the rest of the target still undrawn)",
+       [](Texture* made, Texture*) {
+         Into(made, [] {
+           Graphics::SetViewPort(0, 0, 4, 4);
+           Fill(kGreen);
+         });
+       },
+       "no pixels"},
+      {"pixels written into it",
+       [](Texture* made, Texture*) {
+         const uint32_t pixels[16] = {kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed,
+                                      kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed};
+         GL_SurfaceSetRect(pixels, made, 0, 0, 4, 4);
+       },
+       "no pixels"},
+      {"a whole clear with its depth texture attached",
+       [](Texture* made, Texture* depth) {
+         ASSERT_TRUE(Graphics::SaveRenderTarget());
+         ASSERT_TRUE(Graphics::SetRenderTarget(0, made, depth));
+         Graphics::SetViewPort(0, 0, 4, 4);
+         Graphics::Clear(kBlue, 1.0f, 0, kClearColour | kClearDepth);
+         Graphics::Flush();
+         EXPECT_TRUE(GLUnread_HasStorage(depth));
+         ASSERT_TRUE(Graphics::RestoreRenderTarget());
+       },
+       "FFFF0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLUnread_Reset();
+    GLUnread_Allow(true);
+    Texture* made = NewTarget();
+    Texture* depth = Graphics::CreateTexture(4, 4, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+    ASSERT_TRUE(depth != nullptr && depth->HasGLObject());
+    EXPECT_FALSE(GLUnread_HasStorage(made));
+    EXPECT_FALSE(GLUnread_HasStorage(depth));
+    EXPECT_TRUE(GLUnread_TargetUndrawn(made));
+    // Drawn into and from while dropping: still nothing for the driver.
+    Into(made, [] {
+      Graphics::SetViewPort(0, 0, 4, 4);
+      Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+      Fill(kRed);
+    });
+    g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+    Graphics::SurfaceCopy(other, 0, 0, made, 0, 0, 4, 4);
+    EXPECT_FALSE(GLUnread_HasStorage(made));
+    EXPECT_EQ(First(GL_SurfaceGrabRect(made, 0, 0, 1, 1)), "no pixels");
+    EXPECT_FALSE(GLUnread_Dropping());
+    EXPECT_FALSE(GLUnread_HasStorage(made));
+
+    GLUnread_Allow(true);
+    c.write(made, depth);
+    EXPECT_TRUE(GLUnread_HasStorage(made));
+    EXPECT_EQ(First(GL_SurfaceGrabRect(made, 0, 0, 1, 1)), c.read);
+    if (std::string(c.read) == "no pixels") EXPECT_NE(Hex(RawPixel(made)), Hex(0));
+    // A depth read gives the depth texture its storage too, once no target
+    // holds undrawn pixels.
+    for (Texture* t : {unread, other, made})
+      Into(t, [] {
+        Graphics::SetViewPort(0, 0, 4, 4);
+        Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+      });
+    float* values = GL_SurfaceGrabDepth(depth);
+    EXPECT_NE(values, nullptr);
+    QJ_MEM_FREE(values);
+    EXPECT_TRUE(GLUnread_HasStorage(depth));
+    Graphics::FreeTexture(depth);
+    Graphics::FreeTexture(made);
+  }
+}
+
+// A target made and freed while dropping, never written, leaves nothing
+// behind: a target made later under the same framebuffer name gets storage
+// from the driver at once and is drawn as ever.
+TEST_F(UnreadFrames, ATargetFreedBeforeItGotStorageLeavesNothingBehind) {
+  GLUnread_Allow(true);
+  Texture* made = NewTarget();
+  const uint32_t name = made->m_GLFrameBuffer;
+  Texture* depth = Graphics::CreateTexture(4, 4, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+  Graphics::FreeTexture(depth);
+  Graphics::FreeTexture(made);
+  GLUnread_Allow(false);
+  Texture* again = NewTarget();
+  EXPECT_TRUE(GLUnread_HasStorage(again));
+  EXPECT_FALSE(GLUnread_TargetUndrawn(again));
+  Into(again, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Fill(kGreen);
+  });
+  EXPECT_EQ(First(GL_SurfaceGrabRect(again, 0, 0, 1, 1)), Hex(kGreen));
+  (void)name;
+  Graphics::FreeTexture(again);
+}
+
 // A freed target's framebuffer name may come back for a new surface: the new
 // surface starts drawn and read like any other.
 TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
