@@ -38,14 +38,6 @@ void MarkCurrent(bool undrawn) {
     s_undrawnTargets.erase(g_CurrentFrameBuffer);
 }
 
-void GiveStorageTo(uint32_t framebuffer) {
-  const auto found = s_withoutStorage.find(framebuffer);
-  if (found == s_withoutStorage.end()) return;
-  Texture* t = found->second;
-  s_withoutStorage.erase(found);
-  GL_GiveTargetStorage(t);
-}
-
 void GiveDepthStorageTo(uint32_t name) {
   const auto found = s_depthWithoutStorage.find(name);
   if (found == s_depthWithoutStorage.end()) return;
@@ -56,14 +48,30 @@ void GiveDepthStorageTo(uint32_t name) {
   GLFramebufferRecords_NamesFreed();
 }
 
+// The depth texture attached to the framebuffer, if it waits for storage.
+void GiveDepthStorageOf(uint32_t framebuffer) {
+  if (s_depthWithoutStorage.empty()) return;
+  const FramebufferRecord* record = GLFramebufferRecords_Find(framebuffer);
+  if (record != nullptr && record->depthIsTexture) GiveDepthStorageTo(record->depthName);
+}
+
+void GiveStorageTo(uint32_t framebuffer) {
+  const auto found = s_withoutStorage.find(framebuffer);
+  if (found == s_withoutStorage.end()) return;
+  Texture* t = found->second;
+  s_withoutStorage.erase(found);
+  // Depth first: attaching the colour checks the framebuffer whole, and an
+  // attachment without storage leaves it incomplete.
+  GiveDepthStorageOf(framebuffer);
+  GL_GiveTargetStorage(t);
+}
+
 // Something is about to be drawn into the current target for real: it and
 // the depth texture attached to it get their storage.
 void CurrentGoesAhead() {
   if (CurrentIsWindow() || (s_withoutStorage.empty() && s_depthWithoutStorage.empty())) return;
   GiveStorageTo(g_CurrentFrameBuffer);
-  if (s_depthWithoutStorage.empty()) return;
-  const FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
-  if (record != nullptr && record->depthIsTexture) GiveDepthStorageTo(record->depthName);
+  GiveDepthStorageOf(g_CurrentFrameBuffer);
 }
 
 bool SourceUndrawn(const Texture* source) {
