@@ -132,6 +132,10 @@ void GLUnread_GiveStorage(const Texture* texture) {
   if (texture->HasGLObject()) GiveDepthStorageTo(texture->m_GLTexture);
 }
 
+void GLUnread_TargetWrittenWhole(const Texture* texture) {
+  if (texture != nullptr && texture->HasFrameBuffer()) s_undrawnTargets.erase(texture->m_GLFrameBuffer);
+}
+
 void GLUnread_DepthMadeWithoutStorage(Texture* texture) {
   s_depthWithoutStorage[texture->m_GLTexture] = texture;
 }

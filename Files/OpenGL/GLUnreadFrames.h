@@ -47,6 +47,9 @@ bool GLUnread_HasStorage(const Texture* texture);
 // Before pixels are written into a render target or depth texture other
 // than by drawing, or read from a depth texture.
 void GLUnread_GiveStorage(const Texture* texture);
+// Pixels were written into every texel of a render target other than by
+// drawing (an upload): it holds drawn pixels again.
+void GLUnread_TargetWrittenWhole(const Texture* texture);
 // A depth texture made while dropping: its storage waits, like its
 // target's, for a drawing into a target it is attached to that goes ahead.
 void GLUnread_DepthMadeWithoutStorage(Texture* texture);

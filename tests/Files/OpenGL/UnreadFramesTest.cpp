@@ -383,11 +383,17 @@ TEST_F(UnreadFrames, TargetsMadeWhileDroppingGetStorageWhenSomethingWritesThem) 
          });
        },
        "no pixels"},
-      {"pixels written into it",
+      {"pixels written into every texel (as a video frame is)",
        [](Texture* made, Texture*) {
          const uint32_t pixels[16] = {kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed,
                                       kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed};
          GL_SurfaceSetRect(pixels, made, 0, 0, 4, 4);
+       },
+       "FF0000FF"},
+      {"pixels written into part of it",
+       [](Texture* made, Texture*) {
+         const uint32_t pixels[4] = {kRed, kRed, kRed, kRed};
+         GL_SurfaceSetRect(pixels, made, 0, 0, 2, 2);
        },
        "no pixels"},
       {"a whole clear with its depth texture attached",
