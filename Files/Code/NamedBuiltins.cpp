@@ -13,11 +13,19 @@ std::vector<const char*>& Names() {
 }
 
 bool s_onlyThroughBuiltins = false;
+// Settled before main like the names; the shell asks every frame.
+bool s_namesScreenRead = false;
+
+bool ReadsTheScreen(const char* name) {
+  return std::strcmp(name, "screen_save") == 0 || std::strcmp(name, "screen_save_part") == 0;
+}
 
 }  // namespace
 
 void Code_NoteNamedBuiltin(const char* name) {
-  if (name != nullptr) Names().push_back(name);
+  if (name == nullptr) return;
+  Names().push_back(name);
+  if (ReadsTheScreen(name)) s_namesScreenRead = true;
 }
 
 bool Code_NamesBuiltin(const char* name) {
@@ -29,6 +37,4 @@ bool Code_NamesBuiltin(const char* name) {
 
 void Code_NoteReadsOnlyThroughBuiltins() { s_onlyThroughBuiltins = true; }
 
-bool Code_ReadsFrames() {
-  return !s_onlyThroughBuiltins || Code_NamesBuiltin("screen_save") || Code_NamesBuiltin("screen_save_part");
-}
+bool Code_ReadsFrames() { return !s_onlyThroughBuiltins || s_namesScreenRead; }

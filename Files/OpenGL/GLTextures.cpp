@@ -68,23 +68,27 @@ GLuint NewBoundTexture() {
   return name;
 }
 
+// Storage for the depth texture bound for upload.
+void UploadDepthStorage(int w, int h) {
+  if (g_SupportPackedDepthStencil)
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                    nullptr);
+  else
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                    nullptr);
+  GL_CheckError("glTexImage2D");
+}
+
 void CreateDepthStorage(Texture* t, int w, int h) {
   t->m_Flags |= kTexFlag_Depth;
   if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
     t->m_GLTexture = NewBoundTexture();
     // Like the colour target it serves, storage made while dropping waits
     // for a drawing into it.
-    const bool deferred = GLUnread_Dropping();
-    if (deferred) {
+    if (GLUnread_Dropping())
       GLUnread_DepthMadeWithoutStorage(t);
-    } else if (g_SupportPackedDepthStencil) {
-      g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-                      nullptr);
-    } else {
-      g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                      nullptr);
-    }
-    if (!deferred) GL_CheckError("glTexImage2D");
+    else
+      UploadDepthStorage(w, h);
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
     GL_BindForUpload(0);
   } else {
@@ -311,14 +315,7 @@ void GL_GiveDepthStorage(Texture* t) {
   GLint bound = 0;
   g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   GL_BindForUpload(t->m_GLTexture);
-  if (g_SupportPackedDepthStencil) {
-    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, t->m_Width, t->m_Height, 0, GL_DEPTH_STENCIL,
-                    GL_UNSIGNED_INT_24_8, nullptr);
-  } else {
-    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, t->m_Width, t->m_Height, 0, GL_DEPTH_COMPONENT,
-                    GL_UNSIGNED_INT, nullptr);
-  }
-  GL_CheckError("glTexImage2D");
+  UploadDepthStorage(t->m_Width, t->m_Height);
   g_GL.BindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 

@@ -38,21 +38,32 @@ void MarkCurrent(bool undrawn) {
     s_undrawnTargets.erase(g_CurrentFrameBuffer);
 }
 
-void GiveStorageTo(uint32_t framebuffer) {
-  const auto found = s_withoutStorage.find(framebuffer);
-  if (found == s_withoutStorage.end()) return;
-  Texture* t = found->second;
-  s_withoutStorage.erase(found);
-  GL_GiveTargetStorage(t);
-}
-
 void GiveDepthStorageTo(uint32_t name) {
   const auto found = s_depthWithoutStorage.find(name);
   if (found == s_depthWithoutStorage.end()) return;
   Texture* t = found->second;
   s_depthWithoutStorage.erase(found);
   GL_GiveDepthStorage(t);
-  GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
+  // Whichever framebuffers hold this texture may now be complete.
+  GLFramebufferRecords_NamesFreed();
+}
+
+// The depth texture attached to the framebuffer, if it waits for storage.
+void GiveDepthStorageOf(uint32_t framebuffer) {
+  if (s_depthWithoutStorage.empty()) return;
+  const FramebufferRecord* record = GLFramebufferRecords_Find(framebuffer);
+  if (record != nullptr && record->depthIsTexture) GiveDepthStorageTo(record->depthName);
+}
+
+void GiveStorageTo(uint32_t framebuffer) {
+  const auto found = s_withoutStorage.find(framebuffer);
+  if (found == s_withoutStorage.end()) return;
+  Texture* t = found->second;
+  s_withoutStorage.erase(found);
+  // Depth first: attaching the colour checks the framebuffer whole, and an
+  // attachment without storage leaves it incomplete.
+  GiveDepthStorageOf(framebuffer);
+  GL_GiveTargetStorage(t);
 }
 
 // Something is about to be drawn into the current target for real: it and
@@ -60,9 +71,7 @@ void GiveDepthStorageTo(uint32_t name) {
 void CurrentGoesAhead() {
   if (CurrentIsWindow() || (s_withoutStorage.empty() && s_depthWithoutStorage.empty())) return;
   GiveStorageTo(g_CurrentFrameBuffer);
-  if (s_depthWithoutStorage.empty()) return;
-  const FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
-  if (record != nullptr && record->depthIsTexture) GiveDepthStorageTo(record->depthName);
+  GiveDepthStorageOf(g_CurrentFrameBuffer);
 }
 
 bool SourceUndrawn(const Texture* source) {
@@ -123,6 +132,10 @@ void GLUnread_GiveStorage(const Texture* texture) {
   if (texture->HasGLObject()) GiveDepthStorageTo(texture->m_GLTexture);
 }
 
+void GLUnread_TargetWrittenWhole(const Texture* texture) {
+  if (texture != nullptr && texture->HasFrameBuffer()) s_undrawnTargets.erase(texture->m_GLFrameBuffer);
+}
+
 void GLUnread_DepthMadeWithoutStorage(Texture* texture) {
   s_depthWithoutStorage[texture->m_GLTexture] = texture;
 }
@@ -167,3 +180,7 @@ void GLUnread_Reset() {
   s_withoutStorage.clear();
   s_depthWithoutStorage.clear();
 }
+
+bool GLUnread_ReadFailed() { return s_readUndrawn; }
+
+void GLUnread_Resume() { s_readUndrawn = false; }

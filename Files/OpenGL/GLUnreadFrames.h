@@ -47,6 +47,9 @@ bool GLUnread_HasStorage(const Texture* texture);
 // Before pixels are written into a render target or depth texture other
 // than by drawing, or read from a depth texture.
 void GLUnread_GiveStorage(const Texture* texture);
+// Pixels were written into every texel of a render target other than by
+// drawing (an upload): it holds drawn pixels again.
+void GLUnread_TargetWrittenWhole(const Texture* texture);
 // A depth texture made while dropping: its storage waits, like its
 // target's, for a drawing into a target it is attached to that goes ahead.
 void GLUnread_DepthMadeWithoutStorage(Texture* texture);
@@ -76,3 +79,9 @@ bool GLUnread_WindowUndrawn();
 bool GLUnread_TargetUndrawn(const Texture* texture);
 // Back to the start: nothing dropped or undrawn, dropping not allowed.
 void GLUnread_Reset();
+// Whether a read of undrawn pixels failed since the start (or the last
+// GLUnread_Resume).
+bool GLUnread_ReadFailed();
+// Dropping may go on again after a failed read. What is undrawn stays
+// undrawn, so a later read of it fails as the first did.
+void GLUnread_Resume();

@@ -383,11 +383,17 @@ TEST_F(UnreadFrames, TargetsMadeWhileDroppingGetStorageWhenSomethingWritesThem) 
          });
        },
        "no pixels"},
-      {"pixels written into it",
+      {"pixels written into every texel (as a video frame is)",
        [](Texture* made, Texture*) {
          const uint32_t pixels[16] = {kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed,
                                       kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed};
          GL_SurfaceSetRect(pixels, made, 0, 0, 4, 4);
+       },
+       "FF0000FF"},
+      {"pixels written into part of it",
+       [](Texture* made, Texture*) {
+         const uint32_t pixels[4] = {kRed, kRed, kRed, kRed};
+         GL_SurfaceSetRect(pixels, made, 0, 0, 2, 2);
        },
        "no pixels"},
       {"a whole clear with its depth texture attached",
@@ -480,6 +486,37 @@ TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
   EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
   EXPECT_NE(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
   EXPECT_TRUE(GLUnread_Dropping());
+}
+
+// A driver of frames that lets dropping go on after a failed read (the next
+// test case, say): what was undrawn stays undrawn and its read fails again,
+// each failure is seen, and what is drawn whole meanwhile reads right.
+TEST_F(UnreadFrames, AfterResumingAReadOfTheStillUndrawnFailsAgain) {
+  GLUnread_Allow(true);
+  Into(
+      unread, [] { Fill(kRed); }, true);
+  EXPECT_FALSE(GLUnread_ReadFailed());
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  EXPECT_TRUE(GLUnread_ReadFailed());
+  EXPECT_FALSE(GLUnread_Dropping());
+
+  GLUnread_Resume();
+  EXPECT_FALSE(GLUnread_ReadFailed());
+  EXPECT_TRUE(GLUnread_Dropping());
+  EXPECT_TRUE(GLUnread_TargetUndrawn(unread));
+  Into(
+      unread, [] { Fill(kGreen); }, true);  // dropped again
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
+  EXPECT_TRUE(GLUnread_ReadFailed());
+
+  GLUnread_Resume();
+  GLUnread_Allow(false);
+  Into(unread, [] {
+    Graphics::SetViewPort(0, 0, 4, 4);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+  });
+  EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), Hex(kBlue));
+  EXPECT_FALSE(GLUnread_ReadFailed());
 }
 
 }  // namespace

@@ -362,7 +362,9 @@ TEST_F(StartedBundle, HudBarsOnTheCapturedFrame) {
   HudBattle battle;
   CInstance* day = HudCharacter(0);
   ASSERT_NE(day, nullptr);
-  battle.Step(10);
+  battle.Step(9);
+  StartedBundle::DrawFrames();  // the frames read from here on
+  battle.Step();
   double x = HudReal(day, "x"), y = HudReal(day, "y");
   EXPECT_EQ(HudBattle::Pixel(x, y + 70), kHudGreen);
   EXPECT_EQ(HudBattle::Pixel(x - 103, y + 70), kHudDayInk);
@@ -648,7 +650,9 @@ TEST_F(StartedBundle, HudEffectPieSectionsFollowTheTimeLeft) {
 TEST_F(StartedBundle, HudEffectPiesOnTheCapturedFrame) {
   HudBattle battle;
   const QJRValue good = HudActivate("ET003", "Dia"), bad = HudActivate("ET001", "Dia");
-  battle.Step(100);
+  battle.Step(99);
+  StartedBundle::DrawFrames();  // the frames read from here on
+  battle.Step();
   CInstance* column = HudColumn();
   ASSERT_NE(column, nullptr);
   const double d = 56 / std::sqrt(2.0);

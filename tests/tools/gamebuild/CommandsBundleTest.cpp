@@ -110,6 +110,7 @@ TEST_F(StartedBundle, AHeldStickPressesEveryThirtyOneSteps) {
 // In the camp a mouse drag drives the joystick, which draws its ring, knob
 // and arrow in the GUI layer.
 TEST_F(StartedBundle, AMouseDragInTheCampDrivesAndDrawsTheJoystick) {
+  DrawFrames();  // the joystick its frames draw is read back
   const int startRoom = Current_Room;
   if (Current_Room != 2) {
     Builtin("room_goto", {2.0});

@@ -291,6 +291,7 @@ void EeSendFeedback(EeFrames& frames, double colour, const std::vector<std::stri
 // each entry shows its first frame at (0, entry top) with its texts beside
 // it; the first entry's header press reaches the server as "descartado".
 TEST_F(StartedBundle, DeveloperViewsShowTheFeedbacksTheFormSent) {
+  DrawFrames();  // the packs hold the ring's frames, and the views show them
   FeedbackServerProcess server({kEeUploadToken});
   ASSERT_EQ(server.Url().rfind("https://127.0.0.1:", 0), 0u) << server.Url();
   EeSettings settings(server.Url());

@@ -371,6 +371,7 @@ void FormUnblurred(CInstance* form) { Builtin("layer_clear_fx", {FormGet(form, "
 // rebuilds the ring instead of becoming the target.
 TEST_F(StartedBundle, FeedbackRingKeepsTheLastFiftyCapturesOldestFirst) {
   FormRoom room;
+  DrawFrames();  // the frames of play it paints are read back from the ring
   const int width = GR_Surface_Get_Width(g_ApplicationSurface),
             height = GR_Surface_Get_Height(g_ApplicationSurface);
   ASSERT_EQ(width, 2560);
@@ -694,6 +695,7 @@ void FormPressSend(FormFrames& frames) { frames.GuiClick(1991 + 170, 1182 + 56);
 // marker reply closes the form and deletes the archive.
 TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   FormRoom room;
+  DrawFrames();  // the pack holds the ring's frames
   fs::remove(*folder / "save" / "feedback_user.ini");
   fs::remove(*folder / "feedback_user.ini");
   loopback::HttpServer server(loopback::Transport::Tls);
@@ -788,6 +790,7 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
 // the error line stays); a failed connection shows the error line; a reply
 // after Escape changes nothing.
 TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
+  DrawFrames();  // each pack holds the ring's frames
   const struct {
     const char* name;
     loopback::Reply reply;

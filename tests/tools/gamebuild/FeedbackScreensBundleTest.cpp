@@ -956,6 +956,7 @@ TEST_F(StartedBundle, QuibbTheIntroductionIsPlayedThroughIntoTheBattle) {
   }
   EXPECT_EQ(types, (std::vector<double>{0, 1, 2, 7, 8}));
   QuibbFrames frames;
+  DrawFrames();  // the frame read below
   frames.Step();
   EXPECT_EQ(Global("cam_x").asReal(), 1720);
   EXPECT_EQ(Global("cam_y").asReal(), 1280);
@@ -963,14 +964,17 @@ TEST_F(StartedBundle, QuibbTheIntroductionIsPlayedThroughIntoTheBattle) {
   // the paper elsewhere.
   EXPECT_TRUE(QuibbInkIn(1080, 90, 1480, 150));
   EXPECT_EQ(QuibbPixel(1280, 720), kQuibbPaperPixel);
+  DropFrames();
 
   frames.Space();  // step s
   EXPECT_EQ(QuibbReal(controller, "fade_state"), 1);
   frames.Step(32);
   EXPECT_EQ(QuibbReal(controller, "pagina"), 0);
+  DrawFrames();   // the frame read below
   frames.Step();  // s + 33
   EXPECT_EQ(QuibbReal(controller, "pagina"), 1);
   EXPECT_EQ(QuibbPixel(1280, 720), kQuibbInkPixel);  // the overlay at alpha 1
+  DropFrames();
   frames.Step(33);
   EXPECT_EQ(QuibbReal(controller, "fade_state"), 2);
   frames.Step();  // s + 67

@@ -178,6 +178,7 @@ class VdViewer {
 };
 
 TEST_F(StartedBundle, FeedbackViewerDrawsItsMessageBarAndPreview) {
+  DrawFrames();  // the viewer's surfaces, drawn across its passes, are read back
   VdViewer vd;
   ASSERT_NE(vd.viewer, nullptr);
   ASSERT_EQ(VdNumber(vd.viewer, "downloading"), 0);
@@ -212,6 +213,7 @@ TEST_F(StartedBundle, FeedbackViewerDrawsItsMessageBarAndPreview) {
 // With 50 frames the preview runs through them and is back at frame 0 on
 // the 600th pass; frame 49 shows for the last hundred and ten.
 TEST_F(StartedBundle, FeedbackViewerPreviewLoopsEverySixHundredPasses) {
+  DrawFrames();  // the viewer's surfaces, drawn across its passes, are read back
   VdViewer vd;
   ASSERT_NE(vd.viewer, nullptr);
   const QJRValue red = vd.Sprite(kVdRed, 20, 20), green = vd.Sprite(kVdGreen, 20, 20),
@@ -325,6 +327,7 @@ TEST_F(StartedBundle, FeedbackViewerScrollsByTheThumbAndHoldsAShortList) {
 // the preview its zip's address; the frame bar held and dragged scrubs the
 // preview and lets go on release.
 TEST_F(StartedBundle, FeedbackViewerFiltersCopyZonesAndFrameBar) {
+  DrawFrames();  // the viewer's surfaces, drawn across its passes, are read back
   VdViewer vd;
   ASSERT_NE(vd.viewer, nullptr);
   QJRValue entries = Builtin("array_create", {0.0});

@@ -1025,6 +1025,7 @@ struct Picture {
 };
 
 Picture DrawnApplicationSurface() {
+  FramesDrawn drawn;
   Draw_Room();
   Picture picture;
   picture.width = GR_Surface_Get_Width(g_ApplicationSurface);

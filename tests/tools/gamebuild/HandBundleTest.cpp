@@ -176,7 +176,9 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   // The popup blur stays off: no popup opens here, and its filter is the
   // slowest part of a frame on the software renderer.
   Builtin("layer_enable_fx", {"Blur_UI", false});
-  for (int i = 1; i < 120; ++i) Step();
+  for (int i = 1; i < 119; ++i) Step();
+  DrawFrames();  // the frame read below
+  Step();
   ASSERT_EQ(Current_Room, kHandPlanningRoom) << console.Text();
   const QJRValue holder = HandObject("obj_planejamento_mao_cartas");
   const QJRValue cache(HandGet(holder, "cartas_em_maos_draw_position")[0]);

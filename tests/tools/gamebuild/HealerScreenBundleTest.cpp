@@ -542,6 +542,7 @@ TEST_F(StartedBundle, HealerScreenPlayedWithKeys) {
                  {SDL_SCANCODE_DOWN, true},  {SDL_SCANCODE_SPACE, false}, {SDL_SCANCODE_J, false},
                  {SDL_SCANCODE_SPACE, true}};
   for (const auto& p : presses) {
+    if (&p == &presses[std::size(presses) - 1]) DrawFrames();  // the last frame is read below
     frames.Press(p.key);
     frames.Step();  // the buttons created after the controller follow its state a step later
     SCOPED_TRACE(SDL_GetScancodeName(p.key));

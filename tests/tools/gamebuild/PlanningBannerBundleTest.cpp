@@ -626,6 +626,7 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensWithTheTutorialAtTheFirstTur
   for (int step = 2; step <= 150; ++step) {
     if (step == 50) frames.input.KeyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
     if (step == 51) frames.input.KeyUp(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    if (step == 150) DrawFrames();  // the frame read below
     frames.Step();
     const double focus = BanGet(controller, "botao_selecionado").asReal();
     if (step < 100) {
@@ -668,7 +669,9 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   }
   ASSERT_NE(day, nullptr);
   ASSERT_NE(night, nullptr);
-  frames.Step(150);
+  frames.Step(149);
+  DrawFrames();  // the frames read below, to the focused banner's outline
+  frames.Step();
   EXPECT_NEAR(BanGet(day, "x").asReal(), 1510, 0.5);
   EXPECT_NEAR(BanGet(day, "y").asReal(), 660, 0.5);
   EXPECT_NEAR(BanGet(night, "x").asReal(), 1510, 0.5);
@@ -706,13 +709,16 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_1_select"));
   // The focused banner's outline, just left of its collapsed mask.
   EXPECT_TRUE(BanColourNear(1773, 1000, 0xe5, 0x98, 0x40));
+  DropFrames();
   frames.input.KeyDown(SDL_SCANCODE_SPACE, SDLK_SPACE);
   frames.Step();
   EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
   EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 2);
   EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_2"));
   frames.input.KeyUp(SDL_SCANCODE_SPACE, SDLK_SPACE);
-  frames.Step(150);
+  frames.Step(149);
+  DrawFrames();  // the frame read below
+  frames.Step();
   EXPECT_NEAR(BanGet(day, "x").asReal(), 1470, 0.5);
   EXPECT_NEAR(BanGet(day, "y").asReal(), 700, 0.5);
   EXPECT_EQ(BanGet(day, "image_index").asReal(), 0);
@@ -727,6 +733,7 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   // The back button, and the darkened background beside it.
   EXPECT_TRUE(BanColourNear(20, 620, 0x7d, 0x66, 0x08));
   EXPECT_TRUE(BanColourNear(100, 700, 0x32, 0x20, 0x1d));
+  DropFrames();
 
   // The pointer rests from here on.
   frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);

@@ -704,6 +704,7 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysRunsThroughTheDayBannersRows) {
   frames.Tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
   EXPECT_EQ(focus(), 9);
   EXPECT_EQ(selection(kRowsModifiers), 0);
+  DrawFrames();  // the frames read below
   frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   EXPECT_EQ(focus(), 9);
   EXPECT_EQ(selection(kRowsModifiers), 1);
@@ -712,6 +713,7 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysRunsThroughTheDayBannersRows) {
   EXPECT_TRUE(RowsColourNear(2086, 1595, 0x1b4f72));
   EXPECT_TRUE(RowsColourNear(2236, 1595, 0x78281f));
   EXPECT_TRUE(RowsColourNear(2236, 1605, 0xe59840));
+  DropFrames();
   frames.Tap(SDL_SCANCODE_UP, SDLK_UP);
   EXPECT_EQ(focus(), 8);
   EXPECT_EQ(selection(kRowsItems), 0);

@@ -96,8 +96,9 @@ std::vector<bool> DrawInk(const std::vector<uint32_t>& pixels, double colour, in
 
 // Clears the application surface: nothing in the room clears it between
 // frames, so text drawn every frame would pile its edges' blending up into
-// a bolder glyph. The next frame is then drawn alone.
+// a bolder glyph. The next frame is then drawn alone (and drawn: it is read).
 void DrawClearFrame() {
+  StartedBundle::DrawFrames();
   Builtin("surface_set_target", {double(g_ApplicationSurface)});
   Builtin("draw_clear", {0.0});
   Builtin("surface_reset_target");
@@ -106,8 +107,8 @@ void DrawClearFrame() {
 // A room point's pixel of the application surface, which shows the view.
 ::testing::AssertionResult DrawPixelIs(double roomX, double roomY, double colour, int tolerance = 3) {
   const int x = int(roomX - kDrawViewLeft), y = int(roomY - kDrawViewTop);
-  const bool ink = DrawInk(DrawRegion(g_ApplicationSurface, x, y, 1, 1), colour, tolerance)[0];
-  if (ink) return ::testing::AssertionSuccess();
+  const std::vector<bool> ink = DrawInk(DrawRegion(g_ApplicationSurface, x, y, 1, 1), colour, tolerance);
+  if (!ink.empty() && ink[0]) return ::testing::AssertionSuccess();
   const uint32_t p = SurfacePixel(x, y);
   return ::testing::AssertionFailure() << "(" << roomX << ", " << roomY << ") is (" << (p & 0xff) << ", "
                                        << ((p >> 8) & 0xff) << ", " << ((p >> 16) & 0xff) << ")";
@@ -326,6 +327,7 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
     EXPECT_NEAR(centre.x, x, 3);
     EXPECT_NEAR(centre.y, by + 145, 3);
   }
+  DropFrames();
 
   // CA003 hovered, pressed, lifted 40 and dragged by its centre into the day
   // slot's circle.
@@ -351,11 +353,14 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   Step();
   EXPECT_EQ(DrawGet(day, "carta_encaixada").asReal(), ca003.asReal());
   EXPECT_EQ(DrawIds(QJRValue(DrawGet(holder, "cartas_encaixadas")[0])), "CA003");
-  for (int i = 0; i < 60; ++i) Step();
+  for (int i = 0; i < 59; ++i) Step();
+  DrawFrames();  // the frame read below
+  Step();
   // The card at (340, y + 255): its legendary banner inside its corner, the
   // halo's cream just left of its frame.
   EXPECT_TRUE(DrawPixelIs(353, kDrawCamY - 395, 0x20a0e0));
   EXPECT_TRUE(DrawPixelIs(342, kDrawCamY - 129, kDrawCream));
+  DropFrames();
 
   // The hand went on to CA054, the first card that may join a good day card;
   // right moves it on to CA056, and confirm opens the popup on that card

@@ -1043,12 +1043,15 @@ TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
   // The pointer rests on the background, below where the character banners
   // glide in: a banner that comes under a pointer just moved takes the focus.
   player.At(2540, 1960, left, top);
-  step(250);
+  step(249);
+  DrawFrames();  // the frame read below
+  step();
   at(reroll, 480, 550);
   at(ban, 830, 550);
   at(accept, 1860, 1790);
   at(back, 7690, 1790);
   EXPECT_PRED3(OfrColour, pixel(1880, 1800), 0x196f3d, 0);
+  DropFrames();
 
   CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 5.0}, controller);
   step(50);
@@ -1080,10 +1083,12 @@ TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
     EXPECT_NEAR(QJRValue(record[3]).asReal(), 0.665, 1e-4);
   }
 
+  DrawFrames();  // the frames read below
   press(SDLK_UP);
   EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 18);
   EXPECT_EQ(OfrScreen::OfferSelection(), -1);
   EXPECT_PRED3(OfrColour, pixel(475, 620), 0xe59840, 0);
+  DropFrames();
   std::vector<double> five;
   for (int i = 0; i < 5; ++i) five.push_back(QJRValue(OfrScreen::Offer()[i]).asReal());
   press(SDLK_SPACE);
@@ -1118,11 +1123,14 @@ TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
   EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 0);
   EXPECT_EQ(Current_Room, kOfrRoom);
   player.At(2500, 300 + top, left, top);
-  step(100);
+  step(99);
+  DrawFrames();  // the frame read below
+  step();
   EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 31);
   EXPECT_PRED3(OfrColour, pixel(2450, 1200), 0xefebe9, 0);
   EXPECT_PRED3(OfrColour, pixel(2329, 1504), 0xe59840, 0);
   EXPECT_PRED3(OfrColour, pixel(100, 700), 0x32201d, 2);
+  DropFrames();
   press(SDLK_SPACE);
   EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 24);
   EXPECT_EQ(OfrGet(controller, "em_popup_de").asReal(), -4);

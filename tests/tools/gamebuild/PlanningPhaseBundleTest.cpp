@@ -162,6 +162,7 @@ TEST_F(StartedBundle, PlanningPhaseRunsFromAPeriodsEndBackToTheNextTurn) {
   frames.input.ButtonUp(1);
   frames.Step(kPhasePlanningStep);
   used.push_back(PhaseGet(controller, "mouse_moveu").asBool());
+  DrawFrames();  // the frame read below
   frames.Step(kPhasePlanningStep);
   used.push_back(PhaseGet(controller, "mouse_moveu").asBool());
   EXPECT_EQ(used, (std::vector<bool>{true, true, true, false}));
@@ -169,14 +170,20 @@ TEST_F(StartedBundle, PlanningPhaseRunsFromAPeriodsEndBackToTheNextTurn) {
   // The background's colour, darkened behind an open popup (alpha 0.2997
   // of 987415 after a second) and bright again a second after it closes.
   EXPECT_EQ(PhaseColour(100, 700), "3e2723");
+  DropFrames();
   PhaseSet(controller, "em_popup_de", PhaseId(PhaseFirst("obj_planejamento_background")));
-  frames.Step(kPhasePlanningStep, 50);
+  frames.Step(kPhasePlanningStep, 49);
+  DrawFrames();  // the frame read below
+  frames.Step(kPhasePlanningStep);
   EXPECT_NEAR(PhaseGet(controller, "desfoque").asReal(), 14.985, 1e-4);
   EXPECT_TRUE(PhaseColourNear(100, 700, 0x32, 0x20, 0x1d));
+  DropFrames();
   const QJRValue fx = Builtin("layer_get_fx", {"Blur_UI"});
   EXPECT_NEAR(Builtin("fx_get_parameter", {fx, "g_Radius"}).asReal(), 14.985, 1e-4);
   PhaseSet(controller, "em_popup_de", -4.0);
-  frames.Step(kPhasePlanningStep, 50);
+  frames.Step(kPhasePlanningStep, 49);
+  DrawFrames();  // the frame read below
+  frames.Step(kPhasePlanningStep);
   EXPECT_TRUE(PhaseColourNear(100, 700, 0x3e, 0x27, 0x23));
 
   // Back to the battle room at the next step, as it was left; the step

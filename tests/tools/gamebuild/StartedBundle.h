@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +27,14 @@
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Runner/CommandLine.h"
@@ -105,6 +108,10 @@ struct BootRecord {
   std::vector<uint32_t> cutscenePixels;
 };
 
+// Clears the application surface whole when it holds pixels that were not
+// drawn (defined below).
+inline void ClearUndrawnApplicationSurface();
+
 inline std::vector<std::string> CompiledNames() {
   std::vector<std::string> names;
   gamebuild::ReadCompiledNames(GAME_CODE_NAMES, names);
@@ -158,7 +165,10 @@ class StartedBundle : public testing::Test {
     if (started) {
       // The other tests run on the system clock, or install their own.
       OnStepClock onClock;
+      DropFrames();
       DriveBoot();
+      framesDropped = false;
+      GLUnread_Allow(false);
     }
     if (started) SnapshotBoot();
     // Tests install clocks that move only when slept; a frame wait that
@@ -254,7 +264,12 @@ class StartedBundle : public testing::Test {
                   h = GR_Surface_Get_Height(g_ApplicationSurface);
         for (const auto& [x, y] : {std::pair{w / 2, h / 2}, {2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
           boot->cutscenePixels.push_back(SurfacePixel(x, y));
+        // Pixels that were not drawn are no record of the clip.
+        if (GLUnread_ReadFailed()) boot->cutscenePixels.clear();
+        DropFrames();
       }
+      // Only the frame the pixels are read from is drawn.
+      if (step.room == kCutsceneRoomIndex && inCutsceneRoom == kPixelStepInCutscene - 1) DrawFrames();
       if (step.room == 9 && step.fades == 0 && step.loaders == 0) break;
     }
   }
@@ -304,8 +319,47 @@ class StartedBundle : public testing::Test {
     delete assigned;
     delete atBoot;
   }
-  void SetUp() override { ASSERT_TRUE(started) << *console; }
+  // Nobody sees the window, and no target is looked at unless a case reads
+  // its pixels: as in a headless run, the frames a case steps are not drawn
+  // unless it says it reads them (DrawFrames). What the case draws itself,
+  // through a built-in or a function of the game it calls, is drawn (see
+  // Builtin). A read of pixels left undrawn fails rather than answer stale
+  // ones, and fails the case; the next case drops frames again.
+  void SetUp() override {
+    ASSERT_TRUE(started) << *console;
+    GLUnread_Resume();
+    DropFrames();
+  }
+  void TearDown() override {
+    framesDropped = false;
+    GLUnread_Allow(false);
+    EXPECT_FALSE(GLUnread_ReadFailed())
+        << "the case read pixels of frames it did not draw: it calls DrawFrames() before the steps it reads";
+  }
 
+ public:
+  // The frames from here to the case's end (or to DropFrames) are drawn.
+  // A room need not clear the application surface, so after dropped frames
+  // it holds pixels that were not drawn: it starts again cleared whole to
+  // transparent black (as a new one starts), so that a pixel the case reads
+  // shows what its own frames drew there, or that black, never a pixel that
+  // was not drawn.
+  // RUNNER_DRAW_EVERY_FRAME set in the environment draws every frame, as a
+  // shown game would (to tell a fault of dropping from one of the case, or
+  // to time the suite both ways).
+  static void DrawFrames() {
+    framesDropped = false;
+    GLUnread_Allow(false);
+    ClearUndrawnApplicationSurface();
+  }
+  static void DropFrames() {
+    framesDropped = std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr;
+    GLUnread_Allow(framesDropped);
+  }
+  // Whether the frames the case steps are dropped.
+  static inline bool framesDropped = false;
+
+ protected:
   static QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
 
   static inline fs::path* folder = nullptr;
@@ -320,6 +374,30 @@ class StartedBundle : public testing::Test {
   static inline BootRecord* boot = nullptr;
 };
 
+// The frames stepped or drawn while it lives are drawn (see DrawFrames).
+class FramesDrawn {
+ public:
+  FramesDrawn() : m_dropping(StartedBundle::framesDropped) { StartedBundle::DrawFrames(); }
+  ~FramesDrawn() {
+    if (m_dropping) StartedBundle::DropFrames();
+  }
+  FramesDrawn(const FramesDrawn&) = delete;
+  FramesDrawn& operator=(const FramesDrawn&) = delete;
+
+ private:
+  bool m_dropping;
+};
+
+// While it lives, what is drawn is drawn, whether or not the case's frames
+// are dropped: the case draws it to read it.
+class OwnDrawing {
+ public:
+  OwnDrawing() { GLUnread_Allow(false); }
+  ~OwnDrawing() { GLUnread_Allow(StartedBundle::framesDropped); }
+  OwnDrawing(const OwnDrawing&) = delete;
+  OwnDrawing& operator=(const OwnDrawing&) = delete;
+};
+
 // A built-in called as compiled code calls it, with the global object as self.
 inline QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
   std::vector<QJRValue> values(arguments);
@@ -329,6 +407,7 @@ inline QJRValue Builtin(const char* name, std::initializer_list<QJRValue> argume
   EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
   QJRValue result;
   CInstance* global = AsInstance(g_pGlobal);
+  OwnDrawing own;
   QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
   return result;
 }
@@ -343,8 +422,18 @@ inline QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arg
   for (QJRValue& value : values) pointers.push_back(&value);
   if (self == nullptr) self = AsInstance(g_pGlobal);
   QJRValue result;
+  OwnDrawing own;
   QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
   return result;
+}
+
+inline void ClearUndrawnApplicationSurface() {
+  Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface));
+  if (texture == nullptr || !GLUnread_TargetUndrawn(texture)) return;
+  Builtin("surface_set_target", {double(g_ApplicationSurface)});
+  Builtin("draw_clear_alpha", {0.0, 0.0});
+  Builtin("surface_reset_target");
+  EXPECT_FALSE(GLUnread_TargetUndrawn(texture)) << "the application surface was not cleared whole";
 }
 
 inline std::string ReadText(const fs::path& path) {

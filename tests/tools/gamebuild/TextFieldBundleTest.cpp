@@ -428,6 +428,7 @@ namespace {
 // Return, Delete and Backspace, and the cursor keys, in a multi-line field:
 // (text, cursor, keys) -> (text, cursor).
 TEST_F(StartedBundle, TextFieldKeysEditAndMoveTheCursor) {
+  DrawFrames();  // the field's surfaces, drawn when it changes, are read back
   Made made;
   const QJRValue field = made(Multiline(5000, 400, -1, -1, 0));
   Frames frames;

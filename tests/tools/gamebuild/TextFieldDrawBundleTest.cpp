@@ -133,6 +133,7 @@ QJRValue FormField() {
 constexpr int kLeft = 200, kTop = 200;
 
 TEST_F(StartedBundle, TextFieldShowsItsSelectionTextAndCursorAsTheKeysChangeThem) {
+  DrawFrames();  // the field's surfaces, drawn when it changes, are read back
   GuiOfTheWindow gui;
   Made made;
   Frames frames;
@@ -199,6 +200,7 @@ TEST_F(StartedBundle, TextFieldShowsItsSelectionTextAndCursorAsTheKeysChangeThem
 // The cursor's alpha by style and timer, as the field computes it and as the
 // window shows it: white cursor on black, its brightest pixel the alpha.
 TEST_F(StartedBundle, TextFieldCursorBlinksFadesOrPulsesByStyle) {
+  DrawFrames();  // the field's surfaces, drawn when it changes, are read back
   GuiOfTheWindow gui;
   Made made;
   const QJRValue field = made(FormField());
@@ -252,6 +254,7 @@ bool Highlighted(const QJRValue& field, double x, double line) {
 }
 
 TEST_F(StartedBundle, TextFieldHighlightsSelectedLinesToTheirEnds) {
+  DrawFrames();  // the field's surfaces, drawn when it changes, are read back
   Made made;
   const QJRValue field = made(FormField());
   auto select = [&](const char* text, double start, double end) {
@@ -299,6 +302,7 @@ TEST_F(StartedBundle, TextFieldHighlightsSelectedLinesToTheirEnds) {
 }
 
 TEST_F(StartedBundle, TextFieldDrawingLeavesTheDrawStateAndRebuildsLostSurfaces) {
+  DrawFrames();  // the field's surfaces, drawn when it changes, are read back
   GuiOfTheWindow gui;
   Made made;
   const QJRValue field = made(FormField());

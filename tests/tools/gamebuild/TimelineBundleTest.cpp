@@ -140,12 +140,14 @@ double BackgroundBlend() {
 // over where the day character stood.
 TEST_F(StartedBundle, TheBattleStartsByDayAndTheClockHandsTheTurnToTheNight) {
   TimelineBattle battle;
+  DrawFrames();   // the frame read below
   battle.Step();  // the room's first step, drawn
   EXPECT_EQ(TimelineGlobal("linha_do_tempo_turno_atual").asReal(), 0);
   EXPECT_EQ(TimelineText(CallGlobal("linha_do_tempo_get_periodo_do_dia_agora")), "Dia");
   EXPECT_EQ(BackgroundBlend(), kTimelineDayTint);
   EXPECT_EQ(TimelineBattle::ViewPixel(495, 135), kSunColour);
   EXPECT_EQ(TimelineBattle::ViewPixel(615, 135), kMoonColour);
+  DropFrames();
   CInstance* day = TimelineCharacter(0);
   CInstance* night = TimelineCharacter(1);
   ASSERT_NE(day, nullptr);
@@ -173,6 +175,7 @@ TEST_F(StartedBundle, TheBattleStartsByDayAndTheClockHandsTheTurnToTheNight) {
   EXPECT_EQ(TimelineMember(night, "x").asReal(), x);
   EXPECT_EQ(TimelineMember(night, "y").asReal(), y);
   EXPECT_EQ(BackgroundBlend(), kTimelineNightTint);
+  DrawFrames();  // the frames read below
   battle.Step();
   EXPECT_EQ(TimelineBattle::ViewPixel(495, 135), kMoonColour);
 

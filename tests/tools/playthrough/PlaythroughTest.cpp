@@ -219,6 +219,9 @@ PtBattleActors BattleActorsNow(const manifest::Manifest& game) {
 // copy with seed 1 again (the same checkpoints byte for byte) and in one
 // with seed 2 through the first turn (another spawn).
 TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFile) {
+  // The driver chooses which steps it draws (and captures), here and in the
+  // runs forked below.
+  DrawFrames();
   ASSERT_EQ(kPlaythroughOneRenderThread, 0);
   const ChildRun again = StartChild(1), other = StartChild(2, kOtherSeedUntil);
   ASSERT_GT(again.pid, 0);
