@@ -58,17 +58,6 @@ int NumberAgainstText(double number, const RValue& text, bool report, bool numbe
   return Tolerance(d, precision);
 }
 
-int StringAgainstString(const RValue& lhs, const RValue& rhs) {
-  if (lhs.pRefString == rhs.pRefString) return 0;
-  const char* left = RValue_StringText(&lhs);
-  const char* right = RValue_StringText(&rhs);
-  if (left == nullptr && right == nullptr) return 0;
-  if (left == nullptr) return right[0] == '\0' ? 0 : 1;
-  if (right == nullptr) return left[0] == '\0' ? 0 : 1;
-  int order = std::strcmp(left, right);
-  return order == 0 ? 0 : (order < 0 ? -1 : 1);
-}
-
 // A string against an int32, int64 or bool on the other side; mirrored says
 // the string is on the right.
 int TextAgainstInteger(const RValue& text, const RValue& other, bool report, bool mirrored) {
@@ -91,6 +80,17 @@ int64_t BoolAsInt64(double value) { return static_cast<int64_t>(std::trunc(value
 int32_t BoolAsInt32(double value) { return static_cast<int32_t>(BoolAsInt64(value)); }
 
 }  // namespace
+
+int StringAgainstString(const RValue& lhs, const RValue& rhs) {
+  if (lhs.pRefString == rhs.pRefString) return 0;
+  const char* left = RValue_StringText(&lhs);
+  const char* right = RValue_StringText(&rhs);
+  if (left == nullptr && right == nullptr) return 0;
+  if (left == nullptr) return right[0] == '\0' ? 0 : 1;
+  if (right == nullptr) return left[0] == '\0' ? 0 : 1;
+  int order = std::strcmp(left, right);
+  return order == 0 ? 0 : (order < 0 ? -1 : 1);
+}
 
 int QJCompareVal(const RValue& lhs, const RValue& rhs, double precision, bool report) {
   const uint32_t L = lhs.Kind();

@@ -9,6 +9,10 @@ struct RValue;
 // report: malformed mixes and failed text conversions raise errors.
 int QJCompareVal(const RValue& lhs, const RValue& rhs, double precision, bool report);
 
+// Two strings: 0 for one record or the same text (a missing text reads as
+// ""), else -1 or 1 by strcmp. What QJCompareVal gives for two strings.
+int StringAgainstString(const RValue& lhs, const RValue& rhs);
+
 // The data structures' precision (1e-8 at start); stores and returns |p|.
 extern double theprec;
 double DS_SetPrecision(double precision);

@@ -93,16 +93,10 @@ CDS_Map::~CDS_Map() {
 
 namespace {
 
-// QJCompareVal(stored, key) == 0, with two plain strings compared here: one
-// record, or the same text (a missing text reads as ""), as that comparison
-// has it.
+// QJCompareVal(stored, key) == 0, with two strings compared directly.
 bool SameKey(const RValue& stored, const RValue& key) {
-  if (stored.kind == VALUE_STRING && key.kind == VALUE_STRING) {
-    if (stored.pRefString == key.pRefString) return true;
-    const char* left = RValue_StringText(&stored);
-    const char* right = RValue_StringText(&key);
-    return std::strcmp(left != nullptr ? left : "", right != nullptr ? right : "") == 0;
-  }
+  if (stored.Kind() == VALUE_STRING && key.Kind() == VALUE_STRING)
+    return StringAgainstString(stored, key) == 0;
   return QJCompareVal(stored, key, theprec, false) == 0;
 }
 

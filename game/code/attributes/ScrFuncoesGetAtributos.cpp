@@ -275,18 +275,15 @@ QJRValue FinalReisGain(FinalCall& call) {
   const QJRValue players = Global(s_getNJogadores);
   const int count = static_cast<int>(players.asReal());
   // The stores' globals read in place once for every player (nothing in the
-  // loop runs a script or writes a variable); when one cannot be, each term
-  // reads its own.
+  // loop runs a script or writes a variable); a store whose global cannot be
+  // read in place has its term read the copying way.
   const RValue* finals[std::size(terms)];
-  bool inPlace = true;
-  for (size_t i = 0; i < std::size(terms); ++i) {
+  for (size_t i = 0; i < std::size(terms); ++i)
     finals[i] = Variable_PeekMember(g_pGlobal, terms[i].loja().finals.Id());
-    inPlace = inPlace && finals[i] != nullptr;
-  }
   for (call.jogador = 0; call.jogador < count; ++call.jogador) {
     for (size_t i = 0; i < std::size(terms); ++i) {
       sums[i] +=
-          inPlace
+          finals[i] != nullptr
               ? QJRValue(StoreCell(*finals[i], call.jogador, FinalTermHalf(call, terms[i]), kGetReisAtributo))
               : FinalStoreTerm(call, terms[i], kGetReisAtributo);
     }
