@@ -14,7 +14,6 @@ int64_t g_CurrentArrayOwner = 0;
 RefDynamicArrayOfRValue* ARRAY_RefAlloc() {
   auto* holder = new GCArrayThing();
   RefDynamicArrayOfRValue* array = holder->m_pArray;
-  array->m_pOwner = holder;
   if (g_fCopyOnWriteEnabled) {
     array->m_refCount = 1;
     array->m_Owner = 0;

@@ -27,8 +27,6 @@ GCArrayThing::~GCArrayThing() {
     RValue_SetUndefined(&m_pArray->m_Array[i]);
   }
   if (!ARRAY_StorageInHolder(m_pArray)) QJFree(m_pArray->m_Array);
-  m_pArray->m_Array = nullptr;
-  m_pArray->m_length = 0;
   m_pArray = nullptr;
 }
 
