@@ -101,10 +101,6 @@ void GLUnread_Allow(bool allow) { s_allowed = allow; }
 
 bool GLUnread_Dropping() { return s_allowed && !s_readUndrawn; }
 
-// Every target is one nobody reads unless asked, the application surface
-// among them: nothing more to note.
-void GLUnread_MarkCurrentTargetUnread() {}
-
 void GLUnread_TargetMade(uint32_t framebuffer) {
   s_undrawnTargets.erase(framebuffer);
   s_withoutStorage.erase(framebuffer);

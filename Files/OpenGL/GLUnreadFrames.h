@@ -25,10 +25,6 @@
 void GLUnread_Allow(bool allow);
 // Allowed and no read of undrawn pixels has happened.
 bool GLUnread_Dropping();
-// The target just made current (the application surface) is one nobody
-// reads unless asked; the window always is. (Every target now is: kept for
-// the callers that say so.)
-void GLUnread_MarkCurrentTargetUnread();
 
 // A framebuffer just made (its name may be one a freed target had): it
 // starts cleared, drawn, and read like any surface.

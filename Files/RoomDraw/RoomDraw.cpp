@@ -14,7 +14,6 @@
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLContext.h"
-#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/RoomDraw/DrawEvents.h"
 #include "Files/RoomDraw/GuiView.h"
@@ -313,8 +312,6 @@ void Draw_Room() {
   // it: what the last frame still owes it would be covered unseen.
   if (deferredClear) Graphics_OweWindowContent(nullptr);
   const bool onApplicationSurface = g_bUsingAppSurface && SetSurfaceTarget(g_ApplicationSurface);
-  // Like the window, the application surface is read only when asked for.
-  if (onApplicationSurface) GLUnread_MarkCurrentTargetUnread();
 
   UpdateViews();
   g_CurrViewSurfaceTexture = nullptr;

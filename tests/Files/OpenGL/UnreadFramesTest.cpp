@@ -38,10 +38,9 @@ class UnreadFrames : public RealGLTest {
     return t;
   }
   // Makes `t` the target, runs `draw` there and returns to the window.
-  static void Into(Texture* t, const std::function<void()>& draw, bool markUnread = false) {
+  static void Into(Texture* t, const std::function<void()>& draw) {
     ASSERT_TRUE(Graphics::SaveRenderTarget());
     ASSERT_TRUE(Graphics::SetRenderTarget(0, t, nullptr));
-    if (markUnread) GLUnread_MarkCurrentTargetUnread();
     draw();
     Graphics::Flush();
     ASSERT_TRUE(Graphics::RestoreRenderTarget());
@@ -126,8 +125,7 @@ TEST_F(UnreadFrames, WhileDroppingEveryTargetIsLeftUndrawnAtNoDrawingCost) {
     Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
     Fill(kGreen);
   });
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
   Graphics::SurfaceCopy(other, 0, 0, own, 0, 0, 4, 4);
   for (Texture* t : {own, unread, other}) {
@@ -200,8 +198,7 @@ TEST_F(UnreadFrames, AReadOfDroppedPixelsFailsOnceAndTheNextFrameReadsRight) {
 TEST_F(UnreadFrames, ASurfaceNeverReadIsDrawnRightAfterDroppingEnds) {
   GLUnread_Allow(true);
   Into(own, [] { Fill(kGreen); });
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   ASSERT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
   ASSERT_FALSE(GLUnread_Dropping());
 
@@ -320,8 +317,7 @@ TEST_F(UnreadFrames, ADepthReadFailsWhileAnyTargetIsUndrawn) {
 
 TEST_F(UnreadFrames, AReaderKnownBeforeTheFrameGetsItDrawn) {
   GLUnread_Allow(false);  // a capture waits for this frame
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
   for (const ReadPath& path : kReadPaths) {
     SCOPED_TRACE(path.name);
@@ -343,8 +339,7 @@ TEST_F(UnreadFrames, WhatIsDrawnFromUndrawnPixelsIsUndrawnToo) {
   Into(own, [] { Fill(kGreen); });
   ASSERT_FALSE(GLUnread_TargetUndrawn(own));
   GLUnread_Allow(true);
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
   Graphics::SurfaceCopy(own, 0, 0, unread, 0, 0, 4, 4);
   EXPECT_TRUE(GLUnread_TargetUndrawn(own));
@@ -479,8 +474,7 @@ TEST_F(UnreadFrames, ATargetFreedBeforeItGotStorageLeavesNothingBehind) {
 // surface starts drawn and read like any other.
 TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
   GLUnread_Allow(true);
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
   GLUnread_TargetMade(unread->m_GLFrameBuffer);
   EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
@@ -493,8 +487,7 @@ TEST_F(UnreadFrames, ANewTargetUnderAnOldNameStartsDrawn) {
 // each failure is seen, and what is drawn whole meanwhile reads right.
 TEST_F(UnreadFrames, AfterResumingAReadOfTheStillUndrawnFailsAgain) {
   GLUnread_Allow(true);
-  Into(
-      unread, [] { Fill(kRed); }, true);
+  Into(unread, [] { Fill(kRed); });
   EXPECT_FALSE(GLUnread_ReadFailed());
   EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
   EXPECT_TRUE(GLUnread_ReadFailed());
@@ -504,8 +497,7 @@ TEST_F(UnreadFrames, AfterResumingAReadOfTheStillUndrawnFailsAgain) {
   EXPECT_FALSE(GLUnread_ReadFailed());
   EXPECT_TRUE(GLUnread_Dropping());
   EXPECT_TRUE(GLUnread_TargetUndrawn(unread));
-  Into(
-      unread, [] { Fill(kGreen); }, true);  // dropped again
+  Into(unread, [] { Fill(kGreen); });  // dropped again
   EXPECT_EQ(First(GL_SurfaceGrabRect(unread, 0, 0, 1, 1)), "no pixels");
   EXPECT_TRUE(GLUnread_ReadFailed());
 
