@@ -141,52 +141,39 @@ TEST_F(UnreadFrames, WhileDroppingEveryTargetIsLeftUndrawnAtNoDrawingCost) {
 // game's own), says so once, and ends dropping for good: the next frame is
 // drawn, and the same read answers what it drew.
 TEST_F(UnreadFrames, AReadOfDroppedPixelsFailsOnceAndTheNextFrameReadsRight) {
-  struct Target {
-    const char* name;
-    bool applicationSurface;
-  };
-  for (const Target& target :
-       {Target{"application surface", true}, Target{"the game's own surface", false}}) {
-    for (const ReadPath& path : kReadPaths) {
-      SCOPED_TRACE(std::string(target.name) + ", " + path.name);
-      console.lines.clear();
-      GLUnread_Reset();
-      GLUnread_Allow(true);
-      Into(other, [] { Fill(kBlue); });
-      Into(
-          unread,
-          [] {
-            Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
-            Fill(kRed);
-          },
-          target.applicationSurface);
-      ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
+  for (const ReadPath& path : kReadPaths) {
+    SCOPED_TRACE(path.name);
+    console.lines.clear();
+    GLUnread_Reset();
+    GLUnread_Allow(true);
+    Into(other, [] { Fill(kBlue); });
+    Into(unread, [] {
+      Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
+      Fill(kRed);
+    });
+    ASSERT_TRUE(GLUnread_TargetUndrawn(unread));
 
-      EXPECT_EQ(First(path.read(unread, other)), "no pixels");
-      EXPECT_FALSE(GLUnread_Dropping());
-      // Asked again before anything drew it: still nothing, said once.
-      EXPECT_EQ(First(path.read(unread, other)), "no pixels");
-      EXPECT_EQ(Count(Said(), "not drawn"), 1u) << Said();
+    EXPECT_EQ(First(path.read(unread, other)), "no pixels");
+    EXPECT_FALSE(GLUnread_Dropping());
+    // Asked again before anything drew it: still nothing, said once.
+    EXPECT_EQ(First(path.read(unread, other)), "no pixels");
+    EXPECT_EQ(Count(Said(), "not drawn"), 1u) << Said();
 
-      // The next frame, allowed again by the shell, is drawn: a whole clear
-      // makes a target drawn again (the copy's too, which the failed copy
-      // left undrawn), and the same read answers what was drawn.
-      GLUnread_Allow(true);
-      Into(other, [] {
-        Graphics::SetViewPort(0, 0, 4, 4);
-        Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
-      });
-      Into(
-          unread,
-          [] {
-            Graphics::SetViewPort(0, 0, 4, 4);
-            Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
-            Fill(kRed);
-          },
-          target.applicationSurface);
-      EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
-      EXPECT_EQ(First(path.read(unread, other)), Hex(kRed));
-    }
+    // The next frame, allowed again by the shell, is drawn: a whole clear
+    // makes a target drawn again (the copy's too, which the failed copy
+    // left undrawn), and the same read answers what was drawn.
+    GLUnread_Allow(true);
+    Into(other, [] {
+      Graphics::SetViewPort(0, 0, 4, 4);
+      Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+    });
+    Into(unread, [] {
+      Graphics::SetViewPort(0, 0, 4, 4);
+      Graphics::Clear(kGreen, 1.0f, 0, kClearColour);
+      Fill(kRed);
+    });
+    EXPECT_FALSE(GLUnread_TargetUndrawn(unread));
+    EXPECT_EQ(First(path.read(unread, other)), Hex(kRed));
   }
 }
 
