@@ -650,6 +650,7 @@ TEST_F(StartedBundle, FeedbackFormFieldsFocusOnPressesWithinTheirBoxes) {
 // are written, nothing is posted and the error line shows.
 TEST_F(StartedBundle, FeedbackFormSendsOnThePressAndThenOnlyEscapeActs) {
   FormRoom room;
+  DrawFrames();  // the pack holds the ring's frames
   unsetenv(game_code::kFeedbackEndpointVariable);
   CInstance* form = FormOpen();
   ASSERT_NE(form, nullptr);

@@ -110,7 +110,7 @@ struct BootRecord {
 
 // Clears the application surface whole when it holds pixels that were not
 // drawn (defined below).
-inline void ClearUndrawnApplicationSurface();
+inline void ClearUndrawnSurfaces();
 
 inline std::vector<std::string> CompiledNames() {
   std::vector<std::string> names;
@@ -339,18 +339,19 @@ class StartedBundle : public testing::Test {
 
  public:
   // The frames from here to the case's end (or to DropFrames) are drawn.
-  // A room need not clear the application surface, so after dropped frames
-  // it holds pixels that were not drawn: it starts again cleared whole to
-  // transparent black (as a new one starts), so that a pixel the case reads
-  // shows what its own frames drew there, or that black, never a pixel that
-  // was not drawn.
+  // A room need not clear the application surface, and the game keeps
+  // surfaces of its own across frames (the feedback ring), so after dropped
+  // frames they hold pixels that were not drawn: each starts again cleared
+  // whole to transparent black (as a new one starts), so that a pixel the
+  // case reads shows what its own frames drew there, or that black, never a
+  // pixel that was not drawn.
   // RUNNER_DRAW_EVERY_FRAME set in the environment draws every frame, as a
   // shown game would (to tell a fault of dropping from one of the case, or
   // to time the suite both ways).
   static void DrawFrames() {
     framesDropped = false;
     GLUnread_Allow(false);
-    ClearUndrawnApplicationSurface();
+    ClearUndrawnSurfaces();
   }
   static void DropFrames() {
     framesDropped = std::getenv("RUNNER_DRAW_EVERY_FRAME") == nullptr;
@@ -427,13 +428,18 @@ inline QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arg
   return result;
 }
 
-inline void ClearUndrawnApplicationSurface() {
-  Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface));
-  if (texture == nullptr || !GLUnread_TargetUndrawn(texture)) return;
-  Builtin("surface_set_target", {double(g_ApplicationSurface)});
-  Builtin("draw_clear_alpha", {0.0, 0.0});
-  Builtin("surface_reset_target");
-  EXPECT_FALSE(GLUnread_TargetUndrawn(texture)) << "the application surface was not cleared whole";
+inline void ClearUndrawnSurfaces() {
+  const int count = GR_Surface_Count();
+  for (int id = 0, found = 0; found < count && id < (1 << 20); ++id) {
+    if (!GR_Surface_Exists(id)) continue;
+    ++found;
+    Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(id));
+    if (texture == nullptr || !GLUnread_TargetUndrawn(texture)) continue;
+    Builtin("surface_set_target", {double(id)});
+    Builtin("draw_clear_alpha", {0.0, 0.0});
+    Builtin("surface_reset_target");
+    EXPECT_FALSE(GLUnread_TargetUndrawn(texture)) << "surface " << id << " was not cleared whole";
+  }
 }
 
 inline std::string ReadText(const fs::path& path) {

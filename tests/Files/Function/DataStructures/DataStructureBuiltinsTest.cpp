@@ -9,6 +9,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "tests/Files/Function/Buffers/BufferTestSupport.h"
+#include "tests/Files/Function/DataStructures/CompiledOrHandlerCall.h"
 
 namespace {
 
@@ -375,20 +376,7 @@ TEST_F(DsBuiltins, CompiledMapReadsMatchTheHandler) {
     if (c.result == kHeldNumber) own = QJRValue(5.0);
     QJRValue& result = c.result == kIsTheKey ? arguments[1] : own;
     std::string outcome =
-        "error: " + ErrorOf([&] {
-          if (compiled) {
-            std::vector<RValue*> addresses;
-            for (QJRValue& argument : arguments) addresses.push_back(&argument);
-            QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(addresses.size()), index,
-                                     addresses.data());
-            return;
-          }
-          std::vector<RValue> copies(arguments.size());
-          for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyFields(&copies[i], &arguments[i]);
-          Function_ResetResult(result);
-          Setting<RFunction*> running(g_pFunction, &the_functions[index]);  // errors name the function
-          the_functions[index].f_routine(result, nullptr, nullptr, int(copies.size()), copies.data());
-        });
+        "error: " + ErrorOf([&] { CallCompiledOrHandler(compiled, index, arguments, result); });
     outcome += "; console: " + console_.text + "; result: " + TextForm(result) + " kind " +
                std::to_string(result.kind);
     return outcome;

@@ -14,6 +14,7 @@
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
 #include "tests/Files/Function/Buffers/BufferTestSupport.h"
+#include "tests/Files/Function/DataStructures/CompiledOrHandlerCall.h"
 
 namespace {
 
@@ -273,19 +274,7 @@ TEST_F(DsGridBuiltins, CompiledWritesMatchTheHandlerInBothModes) {
     QJRValue result;
     if (c.stringResult) result = QJRValue("held");
     GridSetOutcome outcome;
-    outcome.error = ErrorOf([&] {
-      if (compiled) {
-        std::vector<RValue*> addresses;
-        for (QJRValue& argument : arguments) addresses.push_back(&argument);
-        QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(addresses.size()), index, addresses.data());
-        return;
-      }
-      std::vector<RValue> copies(arguments.size());
-      for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyFields(&copies[i], &arguments[i]);
-      Function_ResetResult(result);
-      Setting<RFunction*> running(g_pFunction, &the_functions[index]);  // errors name the function
-      the_functions[index].f_routine(result, nullptr, nullptr, int(copies.size()), copies.data());
-    });
+    outcome.error = ErrorOf([&] { CallCompiledOrHandler(compiled, index, arguments, result); });
     outcome.console = console_.text;
     outcome.result = TextForm(result);
     if (c.handle != kDead && c.handle != kMap) {
