@@ -24,6 +24,11 @@ using runner_test::Child;
 
 constexpr const char* kSession = "0x5150";
 constexpr int kRunMs = 60000;
+// Each program steps its game every 4 ms rather than the default 10: the
+// round trip through two proxies (about 80 ms) and the prediction window
+// then bound the pace, so the players still wait on each other's inputs and
+// roll back, while the 1200 frames no longer cost 12 s of waiting on the clock.
+const std::string kFrameMs = "4";
 
 int PortAfter(Child& child, const char* format) {
   std::string line;
@@ -97,7 +102,8 @@ struct Game {
     std::vector<std::string> words = {RELAY_PEER_EXE, "--relay",   std::to_string(listen),
                                       "--session",    kSession,    "--frames",
                                       "1200",         "--report",  "--limit",
-                                      "52000",        "--timeout", "9000"};
+                                      "52000",        "--timeout", "9000",
+                                      "--frame-ms",   kFrameMs};
     words.insert(words.end(), extra.begin(), extra.end());
     players.push_back(std::make_unique<Child>(words));
     return *players.back();
@@ -219,12 +225,13 @@ TEST(RelayProcess, ALateJoinerGetsTheStateAndAgrees) {
 TEST(RelayProcess, AKilledPlayerIsDroppedAndTheOthersPlayOn) {
   Game game(3);
   ASSERT_NE(game.relay_port, 0);
-  for (int i = 0; i < 3; ++i) game.AddPlayer();
-  Child& victim = *game.players[2];
+  for (int i = 0; i < 2; ++i) game.AddPlayer();
+  Child& victim = game.AddPlayer({"--say-at", "300"});
   // Every player runs first: one still in its handshake with the victim
-  // would wait for it for good.
+  // would wait for it for good. The victim dies at a point of the game, not
+  // of the clock: its frame 300 (of 1200) whatever the machine's load.
   for (auto& player : game.players) ASSERT_TRUE(player->WaitFor("running", 40000)) << player->All();
-  usleep(3000 * 1000);
+  ASSERT_TRUE(victim.WaitFor("at 300", 40000)) << victim.All();
   const int seat = Seat(victim);
   victim.Kill();
   for (int i = 0; i < 2; ++i) EXPECT_EQ(game.players[size_t(i)]->Finish(kRunMs), 0);
@@ -263,7 +270,8 @@ TEST(RelayProcess, ASpectatorReplaysItsHostsFrames) {
   ASSERT_NE(host_port, 0);
   game.AddPlayer();
   Child spectator({RELAY_PEER_EXE, "--spectate", std::to_string(host_port), "--port",
-                   std::to_string(spectator_port), "--players", "2", "--frames", "1200", "--limit", "52000"});
+                   std::to_string(spectator_port), "--players", "2", "--frames", "1200", "--limit", "52000",
+                   "--frame-ms", kFrameMs});
   game.Finish();
   EXPECT_EQ(spectator.Finish(kRunMs), 0);
   EXPECT_TRUE(Printed(spectator, "running")) << spectator.All();

@@ -3,11 +3,13 @@
 // 127.0.0.1:PORT; or, with --spectate, a spectator of one such player.
 //
 //   rollback_relay_peer --relay PORT --session ID [--frames N] [--frame-ms MS]
-//     [--report] [--timeout MS] [--spectator PORT] [--limit MS]
+//     [--report] [--timeout MS] [--spectator PORT] [--limit MS] [--say-at F]
 //   rollback_relay_peer --spectate HOSTPORT --port P --players N [--frames N] [--frame-ms MS] [--limit MS]
 //
 // Prints "port <port>" first, then "seat <s>", "running", "joined <player> <frame>", "disconnected
-// <player>" as they happen. After --frames frames (or at --limit ms) it
+// <player>" as they happen, and "at <F>" once its game has simulated frame F
+// (--say-at), for a test that acts at a point of the game rather than of
+// the clock. After --frames frames (or at --limit ms) it
 // polls two more seconds so that the others confirm, then prints
 // "mix <frame> <hex>" for every frame it confirmed (a spectator: every frame
 // it replayed) and "done <frame>", and ends with status 0.
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
   const int frame_ms = Option(argc, argv, "--frame-ms", 10);
   const int limit_ms = Option(argc, argv, "--limit", 50000);
   const int spectate = Option(argc, argv, "--spectate", 0);
+  const int say_at = Option(argc, argv, "--say-at", -1);
+  bool said = false;
   TestSession session;
   Backend* backend = nullptr;
   std::unique_ptr<RecordingToy> game;
@@ -159,6 +163,11 @@ int main(int argc, char** argv) {
     }
     if (game->state().frame < frames && (p2p == nullptr || p2p->LocalPlayer() >= 0)) {
       if (game->RunFrame()) game->Record();
+      if (!said && say_at >= 0 && game->state().frame >= say_at) {
+        said = true;
+        std::printf("at %d\n", say_at);
+        std::fflush(stdout);
+      }
     } else {
       session.idle();
     }
