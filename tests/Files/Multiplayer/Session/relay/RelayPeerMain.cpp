@@ -12,8 +12,10 @@
 // the clock. After --frames frames (or at --limit ms) it
 // polls two more seconds so that the others confirm, then prints
 // "mix <frame> <hex>" for every frame it confirmed (a spectator: every frame
-// it replayed) and "done <frame>", and ends with status 0.
+// it replayed) and "done <frame>", and ends with status 0. It steps a frame
+// every --frame-ms while it can; while it cannot, it waits for a datagram.
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ namespace {
 using namespace rollback_session;
 
 constexpr int kInputSize = 2;
+constexpr int kIdleWaitMs = 20;
 
 uint64_t NowMs() {
   timespec now = {};
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
     getsockname(udp.Socket()->Descriptor(), reinterpret_cast<sockaddr*>(&bound), &length);
   std::printf("port %u\n", unsigned(ntohs(bound.sin_port)));
   std::fflush(stdout);
+  const int fd = udp.Socket() != nullptr ? udp.Socket()->Descriptor() : -1;
   const uint64_t start = NowMs();
   uint64_t next = start;
   uint64_t stop_at = 0;
@@ -161,8 +165,10 @@ int main(int argc, char** argv) {
     if (p2p != nullptr) {
       if (p2p->LocalPlayer() >= 0) game->local_queue = p2p->LocalPlayer();
     }
+    bool stepped = false;
     if (game->state().frame < frames && (p2p == nullptr || p2p->LocalPlayer() >= 0)) {
-      if (game->RunFrame()) game->Record();
+      stepped = game->RunFrame();
+      if (stepped) game->Record();
       if (!said && say_at >= 0 && game->state().frame >= say_at) {
         said = true;
         std::printf("at %d\n", say_at);
@@ -173,9 +179,19 @@ int main(int argc, char** argv) {
     }
     if (game->state().frame >= frames && stop_at == 0) stop_at = NowMs() + 2000;
     if (stop_at != 0 && NowMs() >= stop_at) break;
-    next += uint64_t(frame_ms);
-    const uint64_t now = NowMs();
-    if (next > now) usleep(useconds_t((next - now) * 1000));
+    if (stepped) {
+      next += uint64_t(frame_ms);
+      const uint64_t now = NowMs();
+      if (next > now) usleep(useconds_t((next - now) * 1000));
+    } else {
+      // Nothing to step (the handshake, a full prediction window, the
+      // closing polls): what changes that is a datagram, or a protocol
+      // timer (200 ms and up), so wait for the one up to a tenth of the other
+      // instead of polling every frame.
+      pollfd readable = {fd, POLLIN, 0};
+      if (fd < 0 || poll(&readable, 1, kIdleWaitMs) < 0) usleep(useconds_t(frame_ms) * 1000u);
+      next = NowMs();
+    }
   }
   const int confirmed = p2p != nullptr ? p2p->GetLastConfirmedFrame() : game->state().frame;
   for (const auto& [frame, mix] : game->mixes)
