@@ -263,11 +263,16 @@ void EeSendFeedback(EeFrames& frames, double colour, const std::vector<std::stri
   CInstance* ring = EeNth("obj_ridizado_controller", 0);
   ASSERT_NE(ring, nullptr);
   EeSetGlobal("in_pause_any", false);
-  for (int capture = 0; capture < 50; ++capture) {
-    Builtin("surface_set_target", {double(g_ApplicationSurface)});
-    Builtin("draw_clear", {colour});
-    Builtin("surface_reset_target");
-    kzl_Object_obj_ridizado_controller_Alarm_0(ring, ring);
+  {
+    // The ring's frames are drawn: the pack reads them back. The frames the
+    // case steps are not (nothing else reads them).
+    FramesDrawn drawn;
+    for (int capture = 0; capture < 50; ++capture) {
+      Builtin("surface_set_target", {double(g_ApplicationSurface)});
+      Builtin("draw_clear", {colour});
+      Builtin("surface_reset_target");
+      kzl_Object_obj_ridizado_controller_Alarm_0(ring, ring);
+    }
   }
   frames.Press(SDL_SCANCODE_F);
   CInstance* form = EeNth("obj_ridizado_get", 0);
@@ -291,7 +296,6 @@ void EeSendFeedback(EeFrames& frames, double colour, const std::vector<std::stri
 // each entry shows its first frame at (0, entry top) with its texts beside
 // it; the first entry's header press reaches the server as "descartado".
 TEST_F(StartedBundle, DeveloperViewsShowTheFeedbacksTheFormSent) {
-  DrawFrames();  // the packs hold the ring's frames, and the views show them
   FeedbackServerProcess server({kEeUploadToken});
   ASSERT_EQ(server.Url().rfind("https://127.0.0.1:", 0), 0u) << server.Url();
   EeSettings settings(server.Url());
@@ -343,11 +347,14 @@ TEST_F(StartedBundle, DeveloperViewsShowTheFeedbacksTheFormSent) {
     // The first frames at (0, entry top), each 853 x 480 and 50 px apart,
     // and the texts beside them.
     const QJRValue surface = Builtin("surface_create", {1920.0, 1080.0});
-    Builtin("surface_set_target", {surface});
-    Builtin("draw_clear_alpha", {0.0, 1.0});
-    kzl_Object_obj_ridizado_show_all_Draw_64(viewer, viewer);
-    Builtin("draw_set_alpha", {1.0});
-    Builtin("surface_reset_target");
+    {
+      FramesDrawn drawn;  // the viewer drawn here, to be read
+      Builtin("surface_set_target", {surface});
+      Builtin("draw_clear_alpha", {0.0, 1.0});
+      kzl_Object_obj_ridizado_show_all_Draw_64(viewer, viewer);
+      Builtin("draw_set_alpha", {1.0});
+      Builtin("surface_reset_target");
+    }
     const auto pixel = [&surface](int x, int y) {
       return Builtin("surface_getpixel", {surface, double(x), double(y)}).asReal();
     };

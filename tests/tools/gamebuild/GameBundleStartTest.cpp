@@ -1139,7 +1139,10 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
       CInstance::Find(int(Builtin("instance_find", {Object_Find("obj_aux_cachaca"), 0.0}).asReal()));
   ASSERT_NE(holder, nullptr);
   SetMember(holder, "cachaca_ativo", QJRValue(true));
-  for (int draw = 0; draw < 20; ++draw) DrawnApplicationSurface();
+  // The holder's Draw event moves the parameters whether or not the draw
+  // reaches the driver, and nobody reads the pictures in between: only the
+  // last of each run is drawn and read.
+  for (int draw = 0; draw < 20; ++draw) Draw_Room();
   const Picture drunk = DrawnApplicationSurface();
   size_t changed = 0;
   for (size_t i = 0; i < plain.pixels.size() && i < drunk.pixels.size(); ++i)
@@ -1147,7 +1150,7 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   EXPECT_GT(changed, plain.pixels.size() / 100);  // the flat areas stay as they were
   // 50 draws fade it out; the last sets every parameter to 0.
   SetMember(holder, "cachaca_desligando", QJRValue(true));
-  for (int draw = 0; draw < 50; ++draw) DrawnApplicationSurface();
+  for (int draw = 0; draw < 50; ++draw) Draw_Room();
   EXPECT_EQ(Member(holder, "cachaca_ativo"), 0);
   EXPECT_EQ(LargestDifference(plain, DrawnApplicationSurface()), 0);
 }

@@ -301,7 +301,9 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   }
 
   // Slotting: the right command puts the hand's focus on its first card,
-  // which rises, grows and opens its mouth over two seconds.
+  // which rises, grows and opens its mouth over two seconds. No pixel is
+  // read from here on.
+  DropFrames();
   const QJRValue controller = HandObject("obj_planejamento_controller");
   HandSet(controller, "planejamento_subetapa", 1.0);
   {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -112,10 +113,17 @@ struct HeldCommands {
   QJRValue saved;
 };
 
-// Steps until the room is `room` (a video opening is given a moment).
+// Steps until the room is `room`. A video opening is given a moment each
+// step, and the steps while it opens do not count against the limit: the
+// clip opens on a thread of its own, which a loaded machine may keep waiting
+// for seconds (at most a minute here).
 bool StepUntilRoom(int room, int limit = 600) {
-  for (int i = 0; i < limit && Current_Room != room; ++i) {
-    if (QJVideoGetStatus() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < limit && Current_Room != room;) {
+    if (QJVideoGetStatus() == 1 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    else
+      ++i;
     StartedBundle::Step();
   }
   return Current_Room == room;
