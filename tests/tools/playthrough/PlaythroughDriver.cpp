@@ -158,6 +158,11 @@ void Driver::Step(int count) {
   }
 }
 
+void Driver::StepRead() {
+  if (m_options.captureFrames && m_options.drawFrames) m_options.drawFrames();
+  Step();
+}
+
 void Driver::StepUndrawn(int count) {
   for (int i = 0; i < count; ++i) {
     const double speed = CallBuiltin("game_get_speed", {1.0}).asReal();
@@ -294,7 +299,10 @@ std::string Driver::StateLine(const std::string& name) {
 
 void Driver::Checkpoint(const std::string& name, const char* frame, const std::string& detail) {
   m_checkpoints += StateLine(name) + (detail.empty() ? "" : " " + detail) + "\n";
-  if (frame != nullptr) CaptureFrame(frame);
+  if (frame != nullptr && m_options.captureFrames) {
+    CaptureFrame(frame);
+    if (m_options.dropFrames) m_options.dropFrames();
+  }
   if (m_options.onCheckpoint) m_options.onCheckpoint(name);
   if (name == m_options.stopAfter) throw StopRun{};
 }
@@ -492,7 +500,7 @@ bool Driver::Run() {
 
 bool Driver::RunScript() {
   if (Current_Room != kIntroRoom) return Fail("the boot did not end in the feedback introduction");
-  Step();
+  StepRead();
   Checkpoint("intro entered", "playthrough-intro");
   // Two pages turned by Space, then the third page's play button clicked.
   CInstance* controller = FirstOf("obj_controle_tela_ridizado");
@@ -521,13 +529,13 @@ bool Driver::RunScript() {
   // The third period is played on until the battle ends: its clock stands
   // still without drawing, so the players' defeat ends it.
   if (!StepUntil([] { return Current_Room != kBattleRoom; }, 40000)) return Fail("the battle did not end");
-  Step();
+  StepRead();
   Checkpoint("battle ended", "playthrough-thanks");
   if (Current_Room != kAfterBattleRoom) return Fail("the battle's end did not lead to the thanks screen");
   return true;
 }
 
-CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter) {
+CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter, bool pictured) {
   Press(SDLK_SPACE);
   if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) {
     Fail("no card popup opened for slot " + PtNumber(slotId));
@@ -538,6 +546,7 @@ CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter)
   // Drawn planning frames are the run's dearest steps: this one, with the
   // popup's blur running, is timed.
   StepUndrawn(29);
+  if (m_options.drawFrames) m_options.drawFrames();
   const int64_t passesBefore = Effects_Manager().TempSurfacesTaken();
   const auto started = std::chrono::steady_clock::now();
   Step();
@@ -546,6 +555,7 @@ CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter)
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   timed.filterPasses = Effects_Manager().TempSurfacesTaken() - passesBefore;
   m_popupFrames.push_back(timed);
+  if (m_options.dropFrames) m_options.dropFrames();
   CInstance* proxy = PtSlot(proxyId);
   if (proxy == nullptr) {
     Fail("the card popup has no place " + PtNumber(proxyId));
@@ -553,7 +563,12 @@ CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter)
   }
   Click(proxy);
   StepUndrawn(10 - drawnAfter);
-  Step(drawnAfter);
+  if (pictured) {
+    Step(drawnAfter - 1);
+    StepRead();
+  } else {
+    Step(drawnAfter);
+  }
   CInstance* slot = PtSlot(slotId);
   if (slot == nullptr || PtGet(slot, "carta_encaixada").asReal() == -4) {
     Fail("no card was placed in slot " + PtNumber(slotId));
@@ -679,7 +694,7 @@ bool Driver::PlayPeriod(int turn) {
   }
   HoldArrows({});
   if (Current_Room != kBattleRoom) return Fail("the battle ended early in turn " + std::to_string(turn));
-  Step();
+  turn == 0 ? StepRead() : Step();
   Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr,
              "shots " + std::to_string(m_shots.size()));
   if (turn == 2) return true;
@@ -709,13 +724,13 @@ bool Driver::PlanningBetweenTurns(int turn) {
     // place clicked; the placed card settles over drawn steps for the
     // screen's picture.
     Press(SDLK_RIGHT);
-    CInstance* daySlot = PlaceFromPopup(kFocusDayProxy, kFocusDaySlot, 10);
+    CInstance* daySlot = PlaceFromPopup(kFocusDayProxy, kFocusDaySlot, 10, true);
     if (daySlot == nullptr) return false;
     Checkpoint("card placed", "playthrough-planning");
     // A play is a good card by day and a bad one by night: the hand now
     // offers only the bad card, already selected, and its popup opens on
     // the night place.
-    CInstance* nightSlot = PlaceFromPopup(kFocusNightProxy, kFocusNightSlot, 1);
+    CInstance* nightSlot = PlaceFromPopup(kFocusNightProxy, kFocusNightSlot, 1, false);
     if (nightSlot == nullptr) return false;
     // The full play hands the focus to the activation button, which prices
     // it; a confirm there tests the price against the blessing points.

@@ -54,6 +54,15 @@ struct Options {
   // Every drawn step is also shown, halved, in a window of its own on the
   // video driver SDL runs on (x11 to watch it).
   bool window = false;
+  // When both are set, the run's frames are drawn only where it reads them:
+  // `drawFrames` is called before the step of a captured checkpoint's frame
+  // and of a timed popup frame, `dropFrames` once it is read. The caller
+  // has the back end drop the other frames' drawing (their events still
+  // run, so the game goes the same way). Unset: every step is drawn.
+  std::function<void()> drawFrames, dropFrames;
+  // False: no checkpoint's frame is captured (a run kept for its
+  // checkpoints alone).
+  bool captureFrames = true;
 };
 
 // A captured frame: RGBA rows, top down.
@@ -133,13 +142,16 @@ class Driver {
   void HoldArrows(const bool (&held)[4]);
   bool PlanningBetweenTurns(int turn);
   // The selected hand card confirmed (Space), its popup's place with the
-  // proxy id clicked, then 10 steps (the last `drawnAfter` drawn): the slot
-  // with the id, or null (failed) when the card is not in it.
-  CInstance* PlaceFromPopup(double proxyId, double slotId, int drawnAfter);
+  // proxy id clicked, then 10 steps (the last `drawnAfter` drawn; the last
+  // of them read when `pictured`): the slot with the id, or null (failed)
+  // when the card is not in it.
+  CInstance* PlaceFromPopup(double proxyId, double slotId, int drawnAfter, bool pictured);
   // Moves the planning screen's focus to the target with the arrow keys (the
   // pointer where no key can), as a keyboard player would; false when it
   // did not get there.
   bool FocusWithKeys(double target);
+  // A step whose frame is read next (a captured checkpoint's).
+  void StepRead();
   void CaptureFrame(const std::string& name);
   void ShowInWindow();
 

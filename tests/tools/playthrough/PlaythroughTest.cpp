@@ -28,6 +28,7 @@
 
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/Surface/Surface.h"
 #include "QJAL/src/DecodingThreadPool.h"
 #include "QJAL/src/Engine.h"
@@ -69,7 +70,9 @@ std::string ErrorLines(const std::string& console) {
 }
 
 // A child process forked from the game as it stands plays the script with
-// the seed; its checkpoints (or its failure) come back through a pipe.
+// the seed; its checkpoints (or its failure) come back through a pipe. Its
+// frames are not drawn (the fixture's dropping goes on there): nothing reads
+// them, and the game's events run as in a drawn step.
 struct ChildRun {
   pid_t pid = -1;
   int out = -1;
@@ -93,8 +96,12 @@ ChildRun StartChild(uint32_t seed, const char* stopAfter = "") {
       options.seed = seed;
       options.stopAfter = stopAfter;
       options.afterStep = [] { StartedBundle::Mix(); };
+      options.captureFrames = false;
       playthrough::Driver driver(options);
       text = driver.Run() ? driver.Checkpoints() : "failed: " + driver.Failure();
+      // The game read back pixels that were not drawn: what it went on with
+      // is no run of the game.
+      if (GLUnread_ReadFailed()) text = "failed: a read of pixels that were not drawn\n" + text;
     }
     for (size_t done = 0; done < text.size();) {
       const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
@@ -217,12 +224,12 @@ PtBattleActors BattleActorsNow(const manifest::Manifest& game) {
 // The booted game played through three times side by side: here with seed
 // 1 (checked against the golden file and the stored frames), in a forked
 // copy with seed 1 again (the same checkpoints byte for byte) and in one
-// with seed 2 through the first turn (another spawn).
+// with seed 2 through the first turn (another spawn). Here the frames the
+// run reads (the four pictures, the timed popup frames) are drawn, the rest
+// dropped as the fixture drops a case's; watched in a window, every one.
 TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFile) {
-  // The driver chooses which steps it draws (and captures), here and in the
-  // runs forked below.
-  DrawFrames();
   ASSERT_EQ(kPlaythroughOneRenderThread, 0);
+  if (kPlaythroughWindow) DrawFrames();
   const ChildRun again = StartChild(1), other = StartChild(2, kOtherSeedUntil);
   ASSERT_GT(again.pid, 0);
   ASSERT_GT(other.pid, 0);
@@ -244,6 +251,10 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     otherSizeStatus = Builtin("texturegroup_get_status", {otherSizeGroup.c_str()}).asReal();
   };
   options.window = kPlaythroughWindow;
+  if (!kPlaythroughWindow) {
+    options.drawFrames = [] { DrawFrames(); };
+    options.dropFrames = [] { DropFrames(); };
+  }
   playthrough::Driver driver(options);
   const bool played = driver.Run();
   std::printf("playthrough: %d drawn steps\n", driver.DrawnSteps());
@@ -269,6 +280,8 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     playthrough::Frame stored;
     ASSERT_TRUE(playthrough::ReadFramePng(kImages + "/" + frame.name + ".png", stored));
     const double difference = playthrough::MeanChannelDifference(frame, stored);
+    std::printf("playthrough: %s differs from its stored picture by %.3f a channel\n", frame.name.c_str(),
+                difference);
     EXPECT_GE(difference, 0);
     EXPECT_LT(difference, 2.0);
     if (frame.name != "playthrough-battle") continue;

@@ -34,8 +34,15 @@ std::string ReadText(const fs::path& path) {
 // button on its third sit at the same place of the 1280 x 720 window.
 constexpr int kButtonX = 1045, kButtonY = 620;
 // Steps to wait after a click for the page's fade to settle (under the
-// sanitizers and the software renderer a step takes about 1/15 s).
+// sanitizers and the software renderer a step takes about 1/15 s). After the
+// play button nothing settles: the script waits for the battle's line.
 constexpr int kSettleSteps = 90;
+// How often the script looks at the step count and the trace while it
+// waits. Each look starts processes (a sleep, a stat or a grep), which cost
+// the game CPU it steps with; a step takes about 1/15 s, so a look every
+// quarter second ends a wait a few steps late at most.
+constexpr const char* kPollSeconds = "0.25";
+constexpr int kPollsIn120s = 480;
 
 TEST(GameInAnXWindow, ClicksThroughTheXServerTurnTheIntroductionsPagesAndStartTheBattle) {
   if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -58,10 +65,10 @@ TEST(GameInAnXWindow, ClicksThroughTheXServerTurnTheIntroductionsPagesAndStartTh
       << "export XDG_DATA_HOME='" << (base / "data").string() << "'\n"
       << "TRACE='" << trace.string() << "'\nREC='" << steps.string() << "'\n"
       << "steps() { echo $(( $(stat -c %s \"$REC\" 2>/dev/null || echo 0) / 5146 )); }\n"
-      << "wait_steps() { t=$(( $(steps) + $1 )); n=0; while [ $(steps) -lt $t ] && [ $n -lt 1200 ]; "
-         "do sleep 0.1; n=$((n+1)); done; }\n"
-      << "wait_line() { n=0; until grep -q \"$1\" \"$TRACE\" 2>/dev/null || [ $n -ge 1800 ]; "
-         "do sleep 0.1; n=$((n+1)); done; }\n"
+      << "wait_steps() { t=$(( $(steps) + $1 )); n=0; while [ $(steps) -lt $t ] && [ $n -lt " << kPollsIn120s
+      << " ]; do sleep " << kPollSeconds << "; n=$((n+1)); done; }\n"
+      << "wait_line() { n=0; until grep -q \"$1\" \"$TRACE\" 2>/dev/null || [ $n -ge " << kPollsIn120s * 3 / 2
+      << " ]; do sleep " << kPollSeconds << "; n=$((n+1)); done; }\n"
       << RUNNER_GAME_EXE << " -game '" << (base / "game" / "game.ios").string()
       << "' -debugoutput \"$TRACE\" -record \"$REC\" &\npid=$!\n"
       << "wait_line 'obj_ridizado_controller'\n"
@@ -71,7 +78,7 @@ TEST(GameInAnXWindow, ClicksThroughTheXServerTurnTheIntroductionsPagesAndStartTh
       << "for page in 1 2 3; do\n"
       << "  grep -q 'Array de coletaveis' \"$TRACE\" && echo \"battle before click $page\"\n"
       << "  xdotool mousemove --window $window " << kButtonX << " " << kButtonY << " click 1\n"
-      << "  wait_steps " << kSettleSteps << "\n"
+      << "  [ $page -lt 3 ] && wait_steps " << kSettleSteps << "\n"
       << "done\n"
       << "wait_line 'Array de coletaveis'\n"
       << "grep -q 'Array de coletaveis' \"$TRACE\" && echo 'battle started'\n"
