@@ -262,7 +262,7 @@ TEST_F(RenderTargetReadBackTest, AKeptTargetComesBackClearedWhateverTheWriteMask
   ASSERT_TRUE(Graphics::SaveRenderTarget());
   ASSERT_TRUE(Graphics::SetRenderTarget(0, first, nullptr));
   Graphics::SetViewPort(0, 0, 8, 4);
-  Graphics::Clear(0xFF00FF00, 1.0f, 0, kClearColour);
+  Graphics::Clear(0xFFFFFFFF, 1.0f, 0, kClearColour);  // every channel set
   ASSERT_TRUE(Graphics::RestoreRenderTarget());
   const uint32_t framebuffer = first->m_GLFrameBuffer;
   Graphics::SetTexture(0, nullptr);
