@@ -100,7 +100,9 @@ TEST_F(SurfaceStorageReuseTest, OtherSizesAndFormatsGetStorageOfTheirOwn) {
                                 : GR_Surface_Create_Special(c.w, c.h, -1, c.kind);
     ASSERT_GE(made, 0);
     EXPECT_EQ(GLTargetPool_ColourCount(), 1);  // not taken
-    if (c.kind < 0) EXPECT_EQ(SurfacePixel(made, 0, 0), 0u);
+    if (c.kind < 0) {
+      EXPECT_EQ(SurfacePixel(made, 0, 0), 0u);
+    }
     GR_Surface_Free(made, false);
     GLTargetPool_Empty();
   }
