@@ -9,7 +9,10 @@
 // framebuffer; its depth storage is kept with it only while that framebuffer
 // is the one place the depth is attached, and is handed out again on its own,
 // cleared and attached nowhere. Storage a render-buffer stack entry still
-// names is never kept.
+// names is never kept, nor a target or depth texture still waiting for its
+// storage while frames are dropped (GLUnreadFrames.h). For the undrawn
+// tracking a target handed out is a new one: made while dropping, it is
+// undrawn and its storage is given again, cleared, by its first drawing.
 //
 // The pool holds at most kTargetPoolEntries colour targets and as many depth
 // stores, and kTargetPoolBytes of pixels between them; the oldest go first.
