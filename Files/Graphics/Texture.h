@@ -69,6 +69,8 @@ struct ImageInfo {
 };
 
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;
+// Texture::m_GLDepthHost of depth storage attached to more than one framebuffer.
+constexpr uint32_t kDepthHostMany = 0;
 
 struct Texture {
   eTextureFormat m_Format = eTextureFormat_None;
@@ -82,6 +84,10 @@ struct Texture {
   uint32_t m_GLFrameBuffer = kNoGLName;
   uint32_t m_GLDepthBuffer = kNoGLName;
   uint32_t m_GLStencilBuffer = kNoGLName;
+  // Depth storage: the framebuffer it was attached to (kNoGLName: none yet,
+  // kDepthHostMany: more than one), so freed storage is reused only when
+  // nothing else can still hold it.
+  uint32_t m_GLDepthHost = kNoGLName;
   // Sampler values last applied to the device object (-1: none yet).
   int32_t m_MagFilter = -1, m_MinFilter = -1, m_MipFilter = -1, m_WrapU = -1, m_WrapV = -1;
   float m_MinLod = -1.0f, m_MaxLod = -1.0f, m_LodBias = -1.0f;

@@ -13,6 +13,7 @@
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -277,6 +278,7 @@ bool GL_OpenWindow(int width, int height, int flags) {
   g_KeepAspectRatio = (flags & kFlagKeepAspectRatio) != 0;
   // Names from an earlier context say nothing about this one's objects.
   GLFramebufferRecords_NamesFreed();
+  GLTargetPool_Forget();
   InitOGLResources();
   return true;
 }
@@ -335,6 +337,7 @@ void InitOGLResources() {
 
 void InvalidateOGLResources() {
   FreeShaderManagerResources();
+  GLTargetPool_Empty();
   // Every texture is re-created from its file data or pixels on next use.
   FlushAllTextures();
   GLFramebufferRecords_NamesFreed();

@@ -7,6 +7,7 @@ namespace {
 struct Entry {
   uint64_t generation = 0;
   FramebufferRecord record;
+  const void* depthTexture = nullptr;  // not forgotten with the generation
 };
 
 struct Records {
@@ -62,6 +63,23 @@ void GLFramebufferRecords_Deleted(uint32_t framebuffer) {
   ++g_records.generation;
   g_records.entries.erase(framebuffer);
   ForgetLast();
+}
+
+void GLFramebufferRecords_DepthAttached(uint32_t framebuffer, const void* depthTexture) {
+  const auto found = g_records.entries.find(framebuffer);
+  if (found != g_records.entries.end()) found->second.depthTexture = depthTexture;
+}
+
+bool GLFramebufferRecords_HoldsDepth(uint32_t framebuffer, const void* depthTexture) {
+  const auto found = g_records.entries.find(framebuffer);
+  return depthTexture != nullptr && found != g_records.entries.end() &&
+         found->second.depthTexture == depthTexture;
+}
+
+void GLFramebufferRecords_DepthGone(const void* depthTexture) {
+  for (auto& [name, entry] : g_records.entries) {
+    if (entry.depthTexture == depthTexture) entry.depthTexture = nullptr;
+  }
 }
 
 void GLFramebufferRecords_Reset() {

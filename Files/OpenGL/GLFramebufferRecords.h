@@ -47,5 +47,14 @@ void GLFramebufferRecords_AttachmentsChanged(uint32_t framebuffer);
 void GLFramebufferRecords_NamesFreed();
 void GLFramebufferRecords_Deleted(uint32_t framebuffer);
 
+// Which depth texture record each framebuffer of ours holds attached now.
+// Unlike the records above this survives freed names: it names the texture
+// record, not a device name, and goes when that record or the framebuffer
+// goes. Null: none, or not known.
+void GLFramebufferRecords_DepthAttached(uint32_t framebuffer, const void* depthTexture);
+bool GLFramebufferRecords_HoldsDepth(uint32_t framebuffer, const void* depthTexture);
+// The depth texture record is going: no framebuffer is known to hold it.
+void GLFramebufferRecords_DepthGone(const void* depthTexture);
+
 // No records (tests, and with the render-target stack's reset).
 void GLFramebufferRecords_Reset();

@@ -109,13 +109,21 @@ bool SameDepth(const FramebufferRecord& a, const FramebufferRecord& b) {
 
 // Attaches to the framebuffer bound now (g_CurrentFrameBuffer); the calls are
 // left out when its record says this very attachment is in place.
-void AttachDepth(const Texture* depth) {
+void AttachDepth(Texture* depth) {
   if (depth == nullptr || (depth->m_Flags & kTexFlag_Depth) == 0) return;
   FramebufferRecord wanted;
   if (!DepthAttachmentOf(depth, wanted)) return;
+  if (depth->m_GLDepthHost == kNoGLName) {
+    depth->m_GLDepthHost = g_CurrentFrameBuffer;
+  } else if (depth->m_GLDepthHost != g_CurrentFrameBuffer) {
+    depth->m_GLDepthHost = kDepthHostMany;
+  }
   if (wanted.depthIsTexture) g_CurrentDepthTexture = wanted.depthName;
   FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
-  if (record != nullptr && SameDepth(*record, wanted)) return;
+  if (record != nullptr && SameDepth(*record, wanted)) {
+    GLFramebufferRecords_DepthAttached(g_CurrentFrameBuffer, depth);
+    return;
+  }
   bool attached = true;
   if (wanted.depthIsTexture) {
     g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, wanted.depthPoint, GL_TEXTURE_2D, wanted.depthName, 0);
@@ -128,6 +136,8 @@ void AttachDepth(const Texture* depth) {
     g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, wanted.stencilName);
     attached = GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER") && attached;
   }
+  // What the driver refused may have left the old attachment or none.
+  GLFramebufferRecords_DepthAttached(g_CurrentFrameBuffer, attached ? depth : nullptr);
   if (record == nullptr) return;
   // What the driver refused is not in place: the next bind tries again.
   record->depthPoint = attached ? wanted.depthPoint : 0;
@@ -256,45 +266,30 @@ void _UpdateActiveDrawBuffers() {
 
 namespace {
 
-// The texture's filtering and a framebuffer name of its own, with nothing
-// attached yet.
-void MakeTargetFramebuffer(Texture* t) {
+// The texture's filtering and its framebuffer (0: a new name is made),
+// recorded as new for the framebuffer records and the undrawn tracking
+// whether or not the name served a freed target.
+void MakeTargetFramebuffer(Texture* t, uint32_t framebuffer) {
   GL_BindForUpload(t->m_GLTexture);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  GLuint framebuffer = 0;
-  g_GL.GenFramebuffers(1, &framebuffer);
+  if (framebuffer == 0) g_GL.GenFramebuffers(1, &framebuffer);
   t->m_GLFrameBuffer = framebuffer;
   GLFramebufferRecords_Made(framebuffer);
   GLUnread_TargetMade(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
 }
 
-}  // namespace
-
-void _SetupRenderTargetFBO(Texture* t, int width, int height) {
-  if (t == nullptr || !t->HasGLObject()) return;
-  MakeTargetFramebuffer(t);
-  _AttachRenderTargetFBO(t, width, height);
+void DetachDepthAndStencil() {
+  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
 }
 
-void _SetupRenderTargetFBOWithoutStorage(Texture* t) {
-  if (t == nullptr || !t->HasGLObject()) return;
-  MakeTargetFramebuffer(t);
-  GLUnread_TargetMadeWithoutStorage(t);
-}
-
-void _AttachRenderTargetFBO(Texture* t, int width, int height) {
-  const uint32_t framebuffer = t->m_GLFrameBuffer;
-  BindFramebufferAt(framebuffer, __FILE__, __LINE__);
-  GL_CheckError("glBindFramebufferOES(1)");
-  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
-  GL_CheckError("glFramebufferTexture2DOES");
-  GLFramebufferRecords_AttachmentsChanged(framebuffer);
-  // A new target starts transparent black, whatever the viewport and
-  // scissor of the drawing in progress.
+// Clears the bound target whole to transparent black (depth 1), whatever
+// the viewport and scissor of the drawing in progress, which stay.
+void ClearWholeTarget(int width, int height) {
   const int scissor[4] = {g_scissorRect[0], g_scissorRect[1], g_scissorRect[2], g_scissorRect[3]};
   g_GL.Viewport(0, 0, width, height);
   g_GL.Scissor(0, 0, width, height);
@@ -305,11 +300,77 @@ void _AttachRenderTargetFBO(Texture* t, int width, int height) {
   g_GL.Enable(GL_SCISSOR_TEST);
   GL_SetViewPort(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
   GL_ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+}  // namespace
+
+void _SetupRenderTargetFBO(Texture* t, int width, int height) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t, 0);
+  _AttachRenderTargetFBO(t, width, height);
+}
+
+void _SetupRenderTargetFBOWithoutStorage(Texture* t) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  MakeTargetFramebuffer(t, 0);
+  GLUnread_TargetMadeWithoutStorage(t);
+}
+
+void _AttachRenderTargetFBO(Texture* t, int width, int height) {
+  const uint32_t framebuffer = t->m_GLFrameBuffer;
+  BindFramebufferAt(framebuffer, __FILE__, __LINE__);
+  GL_CheckError("glBindFramebufferOES(1)");
+  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
+  GL_CheckError("glFramebufferTexture2DOES");
+  GLFramebufferRecords_AttachmentsChanged(framebuffer);
+  // A new target starts transparent black.
+  ClearWholeTarget(width, height);
   const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE)
     GraphicsLog("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, int(status));
   BindFramebufferAt(g_CurrentFrameBuffer, __FILE__, __LINE__);
   GL_CheckError("glBindFramebufferOES(2)");
+}
+
+void _ReuseRenderTargetFBO(Texture* t, int width, int height, uint32_t framebuffer, bool withOwnDepth) {
+  MakeTargetFramebuffer(t, framebuffer);
+  BindFramebufferAt(framebuffer, __FILE__, __LINE__);
+  GL_CheckError("glBindFramebufferOES(1)");
+  // Depth that is not its own may be another live target's: let go of it
+  // before the clear.
+  if (!withOwnDepth) DetachDepthAndStencil();
+  // Storage used before is cleared whatever the write masks (a new
+  // target's storage is empty to begin with).
+  GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  GLboolean depthMask = GL_TRUE;
+  GLint stencilMask = -1;
+  g_GL.GetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  g_GL.GetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  g_GL.GetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+  g_GL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  g_GL.DepthMask(GL_TRUE);
+  g_GL.StencilMask(0xFFFFFFFFu);
+  g_GL.ClearStencil(0);
+  ClearWholeTarget(width, height);
+  g_GL.ColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+  g_GL.DepthMask(depthMask);
+  g_GL.StencilMask(GLuint(stencilMask));
+  // A new target starts with no depth attached.
+  if (withOwnDepth) DetachDepthAndStencil();
+  BindFramebufferAt(g_CurrentFrameBuffer, __FILE__, __LINE__);
+  GL_CheckError("glBindFramebufferOES(2)");
+}
+
+bool GL_RenderTargetStackHolds(uint32_t framebuffer, uint32_t texture) {
+  if (framebuffer == g_CurrentFrameBuffer) return true;
+  for (int i = 0; i <= g_stack.count; ++i) {
+    const RenderBufferEntry& entry = g_stack.entries[i];
+    if (entry.framebuffer == framebuffer) return true;
+    for (int slot = 1; slot < kMaxColourAttachments; ++slot) {
+      if (entry.colour[slot] == texture) return true;
+    }
+  }
+  return false;
 }
 
 bool GL_SaveRenderTarget() { return pushRenderBufferStack(); }

@@ -66,6 +66,15 @@ void _SetupRenderTargetFBOWithoutStorage(Texture* texture);
 // Attaches the texture (with storage) to its framebuffer and clears it to
 // transparent black; the framebuffer bound before stays bound.
 void _AttachRenderTargetFBO(Texture* texture, int width, int height);
+// A kept texture name (with storage) and its framebuffer made a new target:
+// recorded as new, cleared to transparent black whatever the write masks,
+// with its own depth store still attached (depth 1, stencil 0) when
+// `withOwnDepth`, and left with no depth attached, as a new target starts;
+// the framebuffer bound before stays bound.
+void _ReuseRenderTargetFBO(Texture* texture, int width, int height, uint32_t framebuffer, bool withOwnDepth);
+// Whether any render-buffer stack entry (or the binding in force) names the
+// framebuffer, or the texture as an extra colour target.
+bool GL_RenderTargetStackHolds(uint32_t framebuffer, uint32_t texture);
 void _UpdateActiveDrawBuffers();
 
 bool GL_SaveRenderTarget();

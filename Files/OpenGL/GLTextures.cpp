@@ -10,6 +10,7 @@
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -80,6 +81,12 @@ void UploadDepthStorage(int w, int h) {
 }
 
 void CreateDepthStorage(Texture* t, int w, int h) {
+  if (GLTargetPool_TakeDepth(t, w, h)) {
+    // Made while dropping, kept storage waits like new storage: the first
+    // drawing into a target it is attached to gives it storage again.
+    if (t->HasGLObject() && GLUnread_Dropping()) GLUnread_DepthMadeWithoutStorage(t);
+    return;
+  }
   t->m_Flags |= kTexFlag_Depth;
   if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
     t->m_GLTexture = NewBoundTexture();
@@ -107,6 +114,8 @@ void CreateDepthStorage(Texture* t, int w, int h) {
 }
 
 }  // namespace
+
+void GL_DeleteDeviceNames(Texture* t) { DeleteDeviceObjects(t); }
 
 bool ConvertTexFormat(int format, int* internalFormat, unsigned* glFormat, unsigned* glType) {
   *internalFormat = GL_RGBA8;
@@ -209,6 +218,14 @@ Texture* GL_CreateTexture(int w, int h, int mipCount, int flags, eTextureFormat 
   if ((flags & eTextureFlags_DepthBuffer) != 0) {
     CreateDepthStorage(t, w, h);
   } else if ((flags & eTextureFlags_RenderTarget) != 0) {
+    if (GLTargetPool_TakeColour(t, w, h, format)) {
+      _SetTextureNPOTFlags(t);
+      // Made while dropping, a kept target is undrawn and waits for its
+      // first drawing exactly as a new one does (its storage is given again
+      // then, cleared).
+      if (GLUnread_Dropping()) GLUnread_TargetMadeWithoutStorage(t);
+      return t;
+    }
     t->m_GLTexture = NewBoundTexture();
     GL_CheckError("glBindTexture");
     if (GLUnread_Dropping()) {
@@ -335,7 +352,8 @@ void GL_FreeTexture(Texture* t) {
   VertexBatch_ForgetTexture(t);
   GL_ForgetStageTexture(t);
   ClearReady(t);
-  DeleteDeviceObjects(t);
+  if (!GLTargetPool_Keep(t)) DeleteDeviceObjects(t);
+  if ((t->m_Flags & kTexFlag_Depth) != 0) GLFramebufferRecords_DepthGone(t);
   if (t == g_pBlankTexture) g_pBlankTexture = nullptr;
   const bool found = Texture_DeleteRecord(t);
   assert(found && "(pCurr != NULL) && \"Should have found the texture in this list\"");

@@ -35,12 +35,16 @@ bool GL_CopySurface(Texture* texture, int width, int height, const void* pixels,
                     eTextureFormat format);
 bool GL_UpdateRegion(Texture* texture, int x, int y, int width, int height);
 void GL_FlushTexture(Texture* texture);
+// Deletes freed render targets' storage unless the target pool keeps it.
 void GL_FreeTexture(Texture* texture);
 // A render target made without storage (GLUnread) gets it, attached to its
 // framebuffer and cleared to transparent black.
 void GL_GiveTargetStorage(Texture* texture);
 // The same for a depth texture made without storage.
 void GL_GiveDepthStorage(Texture* texture);
+// Deletes the texture's device names (texture, framebuffer, depth and
+// stencil renderbuffers), telling the framebuffer records.
+void GL_DeleteDeviceNames(Texture* texture);
 void GL_UpdateTexture(Texture* texture);
 
 // Creates the OpenGL object of `t` from what it holds; `rgba` (w x h) is an

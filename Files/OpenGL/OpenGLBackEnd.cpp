@@ -13,6 +13,7 @@
 #include "Files/OpenGL/GLPixelTransfer.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLStates.h"
+#include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
@@ -44,7 +45,9 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void Quit() override { g_GraphicsInitialised = false; }
   // The context survives a reset here; what the reset must bring back is
   // the window's full-screen state and the sync setting, both the shell's.
+  // Kept render-target storage goes with the reset's surfaces.
   bool GraphicsReset() override {
+    GLTargetPool_Empty();
     if (DisplaySyncHooks_Get().reapplyWindowState != nullptr) DisplaySyncHooks_Get().reapplyWindowState();
     return true;
   }
@@ -167,6 +170,7 @@ void OpenGL_Install() {
 }
 
 void OpenGL_Reset() {
+  GLTargetPool_Forget();
   VertexBatch_FreeAll();
   ShaderManager_Reset();
   DeleteVertexBuilderResources();

@@ -178,12 +178,21 @@ std::string String_FormatNumber(double value, int32_t total, int32_t decimals) {
   if (total < 0) total = 0;
   if (decimals < 0) decimals = 0;
   const int64_t width = int64_t(total) + decimals + (decimals > 0 ? 1 : 0);
-  // Digits of the largest double, its sign and point, and the decimals asked for.
-  std::string digits(static_cast<size_t>(decimals) + 330, '\0');
-  const auto [end, error] =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals);
-  digits.resize(error == std::errc() ? static_cast<size_t>(end - digits.data()) : 0);
-  if (static_cast<int64_t>(digits.size()) < width)
-    digits.insert(0, static_cast<size_t>(width) - digits.size(), ' ');
+  // Digits of the largest double, its sign and point, and the decimals asked
+  // for; on the stack for the usual few decimals, so a short result (drawn
+  // every frame, say) allocates nothing.
+  const size_t room = static_cast<size_t>(decimals) + 330;
+  char local[512];
+  std::string large;
+  char* buffer = local;
+  if (room > sizeof local) {
+    large.resize(room);
+    buffer = large.data();
+  }
+  const auto [end, error] = std::to_chars(buffer, buffer + room, value, std::chars_format::fixed, decimals);
+  const size_t length = error == std::errc() ? static_cast<size_t>(end - buffer) : 0;
+  std::string digits;
+  if (static_cast<int64_t>(length) < width) digits.assign(static_cast<size_t>(width) - length, ' ');
+  digits.append(buffer, length);
   return digits;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "OpenGLFixtures.h"
 #include "TextureFiles.h"
@@ -163,8 +164,9 @@ TEST_F(RenderTargetTest, DepthBuffersAttachByWhatTheContextSupports) {
 
 // A framebuffer bound again keeps its depth attachment, draw buffers and
 // completeness: only the bind is made. Any freed name may come back for
-// another object, so after one every call is made again; an incomplete
-// framebuffer is reported on every set either way.
+// another object, so after one every call is made again; a freed target
+// whose storage the pool keeps frees no name. An incomplete framebuffer is
+// reported on every set either way.
 TEST_F(RenderTargetTest, ATargetBoundAgainMakesOnlyTheBindUntilANameIsFreed) {
   g_SupportPackedDepthStencil = true;
   Texture* colour = Target(16, 16);
@@ -179,7 +181,8 @@ TEST_F(RenderTargetTest, ATargetBoundAgainMakesOnlyTheBindUntilANameIsFreed) {
   const Step steps[] = {
       {"first bind", [](Texture*) {}, 1},
       {"bound again", [](Texture*) {}, 0},
-      {"after another texture was freed", [](Texture* t) { Graphics::FreeTexture(t); }, 1},
+      {"after another target was freed into the pool", [](Texture* t) { Graphics::FreeTexture(t); }, 0},
+      {"after the pool deleted its names", [](Texture*) { GLTargetPool_Empty(); }, 1},
       {"bound again after that", [](Texture*) {}, 0},
   };
   for (const Step& step : steps) {
@@ -246,6 +249,37 @@ TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {
   popRenderBufferStack();
   Graphics::SetTexture(0, nullptr);
   Graphics::FreeTexture(target);
+}
+
+// A freed target's storage kept for the next of its size comes back
+// transparent black even while writes to some channels are off, and the
+// masks in force stay as they were.
+TEST_F(RenderTargetReadBackTest, AKeptTargetComesBackClearedWhateverTheWriteMasks) {
+  GLTargetPool_Empty();
+  pushRenderBufferStack();
+  bindFBO(0, GLHarness_Width(), GLHarness_Height());
+  Texture* first = Graphics::CreateTexture(8, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+  ASSERT_TRUE(Graphics::SaveRenderTarget());
+  ASSERT_TRUE(Graphics::SetRenderTarget(0, first, nullptr));
+  Graphics::SetViewPort(0, 0, 8, 4);
+  Graphics::Clear(0xFFFFFFFF, 1.0f, 0, kClearColour);  // every channel set
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  const uint32_t framebuffer = first->m_GLFrameBuffer;
+  Graphics::SetTexture(0, nullptr);
+  Graphics::FreeTexture(first);
+
+  g_GL.ColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+  Texture* again = Graphics::CreateTexture(8, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+  GLboolean mask[4] = {};
+  g_GL.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+  g_GL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  EXPECT_EQ(again->m_GLFrameBuffer, framebuffer);
+  EXPECT_EQ(ReadTextureLevel(again, 0, 8, 4), std::vector<uint8_t>(8 * 4 * 4, 0));
+  EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>{GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE}));
+  popRenderBufferStack();
+  Graphics::SetTexture(0, nullptr);
+  Graphics::FreeTexture(again);
+  GLTargetPool_Empty();
 }
 
 }  // namespace

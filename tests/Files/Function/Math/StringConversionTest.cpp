@@ -69,6 +69,9 @@ TEST_F(StringBuiltins, FixedWidthNumbers) {
   EXPECT_EQ(huge.size(), 304u);
   EXPECT_EQ(huge.substr(0, 2), "10");
   EXPECT_EQ(huge.substr(huge.size() - 3), ".00");
+  // More decimals than the short form has room for.
+  const std::string precise = Text(CallBuiltin("string_format", {V(0.5), V(4.0), V(400.0)}));
+  EXPECT_EQ(precise, "   0.5" + std::string(399, '0'));
 }
 
 using Pieces = std::vector<std::string>;
