@@ -148,8 +148,7 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argumentCount, R
   const char* text = QJGetString(arguments, 0);
   const int64_t position = QJGetInt32(arguments, 1);
   const int64_t count = QJGetInt32(arguments, 2);
-  const std::vector<size_t> starts = CharacterStarts(text);
-  const int64_t n = static_cast<int64_t>(starts.size()) - 1;
+  const int64_t n = utf8_strlen(text);
   if (n == 0) {
     SetStringResult(result, "", 0);
     return;
@@ -164,8 +163,16 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argumentCount, R
     first = start + 1 - std::min(-count, start + 1);
     last = start + 1;
   }
-  std::string out(text, starts[static_cast<size_t>(first)]);
-  out.append(text + starts[static_cast<size_t>(last)]);
+  // Only the two ends are stepped to, as CharacterStarts steps (no list of
+  // every character's start).
+  const char* p = text;
+  for (int64_t i = 0; i < first; ++i)
+    if (*p != 0) utf8_next_char(&p);
+  const size_t firstAt = static_cast<size_t>(p - text);
+  for (int64_t i = first; i < last; ++i)
+    if (*p != 0) utf8_next_char(&p);
+  std::string out(text, firstAt);
+  out.append(p);
   SetStringResult(result, out.data(), out.size());
 }
 
