@@ -12,7 +12,9 @@
 // typing redoes one paragraph, not the whole text.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -156,7 +158,12 @@ struct LaidParagraph {
   double delta = 0;
 };
 
-using Paragraphs = std::unordered_map<std::string, LaidParagraph>;
+// Looked up by a paragraph's text in place, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using Paragraphs = std::unordered_map<std::string, LaidParagraph, TextHash, std::equal_to<>>;
 
 // The last layout of one field: what it was made with, its paragraphs, and
 // the text it drew with that text's width.
@@ -239,21 +246,32 @@ std::vector<double> LayoutLines(const Field& field, const LayoutText& s, const Q
     }
   }
   Paragraphs used;
-  std::string drawn;
+  // Built in the kept layout's own buffer, which keeps its room from the
+  // last layout.
+  std::string& drawn = kept->drawn;
+  drawn.clear();
+  kept->drawnKept = false;
   double width = 0;
   const LaidParagraph* lastSearched = nullptr;
   std::vector<double> starts{0};
   double pos = 0;
   for (int p = 0; p < count; ++p) {
     const RValue& paragraph = paragraphs[p];
-    std::string key = Text(field.Instance(), field.Instance(), paragraph);
+    const char* inPlace = paragraph.Kind() == VALUE_STRING ? RValue_StringText(&paragraph) : nullptr;
+    std::string copy =
+        inPlace == nullptr ? Text(field.Instance(), field.Instance(), paragraph) : std::string();
+    const std::string_view key = inPlace != nullptr ? std::string_view(inPlace) : std::string_view(copy);
     auto found = used.find(key);
     if (found == used.end()) {
-      auto old = kept->paragraphs.find(key);
-      LaidParagraph laid = old != kept->paragraphs.end()
-                               ? std::move(old->second)
-                               : LayoutParagraph(field, s, paragraph, wrap, wraps, rightAligned);
-      found = used.emplace(std::move(key), std::move(laid)).first;
+      // A kept paragraph moves over whole: a script error raised part way
+      // leaves the kept layout without it, never with it emptied.
+      const auto old = kept->paragraphs.find(key);
+      if (old != kept->paragraphs.end())
+        found = used.insert(kept->paragraphs.extract(old)).position;
+      else
+        found =
+            used.emplace(std::string(key), LayoutParagraph(field, s, paragraph, wrap, wraps, rightAligned))
+                .first;
     }
     const LaidParagraph& laid = found->second;
     for (double length : laid.lengths) {
@@ -271,7 +289,6 @@ std::vector<double> LayoutLines(const Field& field, const LayoutText& s, const Q
   field.Set(kTextDraw, StringValue(drawn));
   kept->paragraphs = std::move(used);
   kept->drawnKept = true;
-  kept->drawn = std::move(drawn);
   kept->drawnWidth = width;
   return starts;
 }
