@@ -152,7 +152,8 @@ std::vector<std::string_view> String_Split(std::string_view text,
     for (const std::string_view& delimiter : delimiters) {
       if (delimiter.empty() || delimiter.size() > left) continue;
       tried = true;
-      if (text.compare(position, delimiter.size(), delimiter) == 0) {
+      // The first byte decides most places without a comparison call.
+      if (text[position] == delimiter[0] && text.compare(position, delimiter.size(), delimiter) == 0) {
         matched = &delimiter;
         break;
       }

@@ -13,14 +13,24 @@
 // baseline runs in an ImGui context of its own: the started runner has one
 // current, inside its frame.
 //
-// Not within its aim of 3x: 17.47, 18.34, 17.39x (median 17.47x; the
-// keystroke 2.65-2.83 ms against 0.15 ms) in three runs pinned to one core
-// (taskset -c 6, bench lock). Per keystroke the field's Step copies and
-// searches the 20 KB text through string built-ins (string_copy,
-// string_pos_ext: large-block allocations and frees lead the runtime's
-// samples) and splits and measures all of it again (Split_TextBlock,
-// CFontKZ::TextWidth); the baseline's wrap is one pass over cached glyph
-// advances. It takes a layout that is kept and redone from the edited line.
+// Each timed keystroke adds one more x to the text's last word, so the last
+// paragraph grows with the iterations (by 2.5-2.7 KB in a run now); the
+// baseline's text grows alike.
+//
+// Within its aim of 3x: 2.18, 2.44, 2.17x (median 2.18x) in three runs
+// pinned to one core (taskset -c 6, bench lock), the keystroke 0.34-0.38 ms
+// against 0.15-0.16 ms; run alternately with them, the field before it kept
+// its layout: 15.76, 18.31, 17.18x (median 17.18x; 2.76-3.09 ms). The field keeps its
+// last layout's paragraphs and lays out again only those it has not seen
+// with the same wrapping width, alignment and font, so a keystroke redoes
+// the edited paragraph; the drawn text's width comes from the kept
+// paragraphs' widest lines. What is left (perf, Release): the kept
+// paragraphs are looked up and the drawn text (20 KB) built and copied into
+// a new string each keystroke (that copy and its fresh block 45 % of the
+// Step's samples), the text split at its line feeds by string_split (12 %),
+// and the edited paragraph's lines, each of which measures and searches the
+// whole rest of its paragraph through the string built-ins (about 30 %;
+// quadratic in a paragraph's length, so a long paragraph costs more).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <unistd.h>

@@ -30,6 +30,20 @@ std::vector<size_t> CharacterStarts(const char* text) {
 
 namespace {
 
+// A memory-manager block holding first, then second, then the text from
+// last on, and a terminator: an edited copy made in one allocation (a long
+// text is copied once, not into a string and again into the result).
+char* JoinedBlock(std::string_view first, std::string_view second, const char* last) {
+  const size_t tail = std::strlen(last);
+  char* block = static_cast<char*>(QJAlloc(first.size() + second.size() + tail + 1));
+  char* out = block;
+  if (!first.empty()) out = static_cast<char*>(std::memcpy(out, first.data(), first.size())) + first.size();
+  if (!second.empty())
+    out = static_cast<char*>(std::memcpy(out, second.data(), second.size())) + second.size();
+  std::memcpy(out, last, tail + 1);
+  return block;
+}
+
 template <typename MapCase>
 void ChangeCase(RValue& result, const char* text, MapCase map) {
   std::string out;
@@ -148,8 +162,7 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argumentCount, R
   const char* text = QJGetString(arguments, 0);
   const int64_t position = QJGetInt32(arguments, 1);
   const int64_t count = QJGetInt32(arguments, 2);
-  const std::vector<size_t> starts = CharacterStarts(text);
-  const int64_t n = static_cast<int64_t>(starts.size()) - 1;
+  const int64_t n = utf8_strlen(text);
   if (n == 0) {
     SetStringResult(result, "", 0);
     return;
@@ -164,9 +177,15 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argumentCount, R
     first = start + 1 - std::min(-count, start + 1);
     last = start + 1;
   }
-  std::string out(text, starts[static_cast<size_t>(first)]);
-  out.append(text + starts[static_cast<size_t>(last)]);
-  SetStringResult(result, out.data(), out.size());
+  // Only the two ends are stepped to, as CharacterStarts steps (no list of
+  // every character's start).
+  const char* p = text;
+  for (int64_t i = 0; i < first; ++i)
+    if (*p != 0) utf8_next_char(&p);
+  const size_t firstAt = static_cast<size_t>(p - text);
+  for (int64_t i = first; i < last; ++i)
+    if (*p != 0) utf8_next_char(&p);
+  AdoptStringResult(result, JoinedBlock({text, firstAt}, {}, p), firstAt + std::strlen(p));
 }
 
 void F_StringInsert(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
@@ -176,10 +195,9 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argumentCount, R
   const int32_t position = QJGetInt32(arguments, 2);
   const char* p = text;
   for (int32_t i = 1; i < position && *p != 0; ++i) utf8_next_char(&p);
-  std::string out(text, static_cast<size_t>(p - text));
-  out.append(substring);
-  out.append(p);
-  SetStringResult(result, out.data(), out.size());
+  const size_t before = static_cast<size_t>(p - text);
+  const std::string_view middle(substring);
+  AdoptStringResult(result, JoinedBlock({text, before}, middle, p), before + middle.size() + std::strlen(p));
 }
 
 void F_StringLower(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {

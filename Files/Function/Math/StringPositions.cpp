@@ -41,8 +41,10 @@ const char* SearchStart(const char* text, int32_t start, int32_t* counter) {
 // No comparison starts beyond the last byte position where sub still fits.
 int32_t SearchForward(std::string_view text, const char* p, int32_t counter, std::string_view sub) {
   const char* lastStart = text.data() + (text.size() - sub.size());
+  // One byte, the usual case (a space, a line feed), needs no call per step.
+  const bool oneByte = sub.size() == 1;
   while (p <= lastStart) {
-    if (std::memcmp(p, sub.data(), sub.size()) == 0) return counter;
+    if (oneByte ? *p == sub[0] : std::memcmp(p, sub.data(), sub.size()) == 0) return counter;
     if (*p == 0) break;
     utf8_next_char(&p);
     ++counter;

@@ -166,6 +166,7 @@ void kzl_Object_obj_input_text_Destroy_0(CInstance* self, CInstance*) {
   frame.Line(4);
   if (field.Is(kSelectionEnabled)) FieldCall(s_objSurfaceFree, field, {field.Get(kSfSelection)});
   FieldCall(s_objSurfaceFree, field, {field.Get(kSfMain)});
+  ForgetLayout(field);
 }
 
 void kzl_Object_obj_input_text_Step_0(CInstance* self, CInstance*) {

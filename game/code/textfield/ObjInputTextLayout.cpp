@@ -4,8 +4,18 @@
 // line starts in new_line_list, finds the cursor's line and keeps max_lines
 // by removing text before the cursor. A single-line field draws its text as
 // it is.
+//
+// Each paragraph's lines depend only on its own text, the wrapping width,
+// the right alignment and the font, so the field keeps the last layout's
+// paragraphs (their lines, drawn text and widest line) and lays out again
+// only those it has not seen with the same width, alignment and font:
+// typing redoes one paragraph, not the whole text.
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "game/code/textfield/TextField.h"
@@ -27,6 +37,7 @@ QJBuiltin s_layoutListClear("ds_list_clear");
 QJBuiltin s_layoutListAdd("ds_list_add");
 QJBuiltin s_layoutListSize("ds_list_size");
 QJBuiltin s_layoutListValue("ds_list_find_value");
+QJBuiltin s_layoutGetFont("draw_get_font");
 
 // The string calls of the layout, as the field.
 class LayoutText {
@@ -54,10 +65,31 @@ class LayoutText {
   const Field& m_field;
 };
 
+// The length of the well-formed UTF-8 sequence at text[at], 0 if there is none.
+size_t LayoutSequenceLength(const std::string& text, size_t at) {
+  const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const unsigned lead = byte(at);
+  if (lead < 0x80) return lead != 0 ? 1 : 0;
+  const auto continues = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(i) >= low && byte(i) <= high;
+  };
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(at + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    return continues(at + 1, low, high) && continues(at + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(at + 1, low, high) && continues(at + 2) && continues(at + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
 // How many characters of an over-wide segment stay on its line, 0 for all
 // of them (the line is not wrapped).
+// |delta| gets what the search last left in delta_position_1.
 double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& segment, const QJRValue& wrap,
-                       double lineLength) {
+                       double lineLength, double& delta) {
   const bool rightAligned = field.Get(kHAlign) == 2;
   const double segmentLength = s.Length(segment);
   // Whole words, each with the space after it; a word is measured without it.
@@ -67,6 +99,7 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
     const double found = s.PosFrom(" ", segment, v + 1);
     const QJRValue next(found == 0 ? 0.0 : found - v);
     field.Set(kDeltaPosition1, next);
+    delta = next.asReal();
     if (next == 0) break;
     if (s.Width(s.Copy(segment, 1, v + next.asReal() - 1)) > wrap) break;
     v += next.asReal();
@@ -76,11 +109,32 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
     // Not even the first word fits: as many characters as fit. A font whose
     // pairs are wider than their characters may let every character fit;
     // the fill then ends at the segment's end and the line keeps them all.
+    // The characters are read in one walk along the text and each distinct
+    // one measured once (its width depends on it and the font alone). From a
+    // byte that starts no well-formed sequence on, string_char_at reads them
+    // as before; up to there the walk and its stepping agree.
+    const std::string text = Text(field.Instance(), field.Instance(), segment);
+    size_t at = 0;
+    bool walking = true;
+    std::unordered_map<std::string, QJRValue> widths;
     QJRValue sum(0.0);
     for (;;) {
       if (v >= segmentLength) return 0;
       v += 1;
-      sum += s.Width(s.CharAt(segment, v));
+      const size_t length = walking ? LayoutSequenceLength(text, at) : 0;
+      if (length != 0) {
+        std::string character = text.substr(at, length);
+        auto found = widths.find(character);
+        if (found == widths.end()) {
+          QJRValue width = s.Width(StringValue(character));
+          found = widths.emplace(std::move(character), std::move(width)).first;
+        }
+        sum += found->second;
+        at += length;
+      } else {
+        walking = false;
+        sum += s.Width(s.CharAt(segment, v));
+      }
       if (sum > wrap) {
         v -= 1;
         break;
@@ -91,43 +145,151 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
   return v;
 }
 
+// One paragraph laid out: the characters each of its lines takes (the last
+// line's count takes in the place of the line feed after it), its lines as
+// drawn with a line feed between them, and the widest of them. |searched|:
+// a line was too wide and the wrap search ran, leaving |delta| in
+// delta_position_1.
+struct LaidParagraph {
+  std::vector<double> lengths;
+  std::string drawn;
+  double widest = 0;
+  bool searched = false;
+  double delta = 0;
+};
+
+// Looked up by a paragraph's text in place, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using Paragraphs = std::unordered_map<std::string, LaidParagraph, TextHash, std::equal_to<>>;
+
+// The last layout of one field: what it was made with, its paragraphs, and
+// the text it drew with that text's width.
+struct KeptLayout {
+  double font = 0;
+  double wrap = 0;
+  bool rightAligned = false;
+  Paragraphs paragraphs;
+  bool drawnKept = false;
+  std::string drawn;
+  double drawnWidth = 0;
+};
+
+// Fields' kept layouts by instance. A destroyed field's goes in its Destroy;
+// the bound catches fields destroyed without their event. An instance made
+// later at the same address finds a kept layout that still answers only
+// for the text, width, alignment and font it was made with.
+constexpr size_t kKeptFields = 64;
+
+std::unordered_map<CInstance*, KeptLayout>& KeptLayouts() {
+  static std::unordered_map<CInstance*, KeptLayout> kept;
+  return kept;
+}
+
+double DrawFont(const Field& field) { return FieldCall(s_layoutGetFont, field).asReal(); }
+
+// A paragraph's lines: the widest piece that fits taken from its start, over
+// and over; the rest goes on a line of its own once it fits (or once
+// wrapping is off).
+LaidParagraph LayoutParagraph(const Field& field, const LayoutText& s, const RValue& paragraph,
+                              const QJRValue& wrap, bool wraps, bool rightAligned) {
+  LaidParagraph laid;
+  QJRValue rest(paragraph);
+  for (;;) {
+    const double restLength = s.Length(rest);
+    double v = 0;
+    if (wraps && s.Width(rest) > wrap) {
+      laid.searched = true;
+      v = LayoutWrapPoint(field, s, rest, wrap, restLength + 1, laid.delta);
+    }
+    if (v == 0) {
+      laid.drawn += Text(field.Instance(), field.Instance(), rest);
+      laid.lengths.push_back(restLength + 1);
+      break;
+    }
+    double len = v;
+    if (rightAligned && v != 1 && s.CharAt(rest, v) == QJRValue(" ")) len -= 1;
+    laid.drawn += Text(field.Instance(), field.Instance(), s.Copy(rest, 1, len));
+    laid.drawn += '\n';
+    rest = s.Delete(rest, 1, len);
+    laid.lengths.push_back(len);
+  }
+  laid.widest = s.Width(StringValue(laid.drawn)).asReal();
+  return laid;
+}
+
 // One pass of the full layout: text_draw, the line starts and the line count.
 // The text is taken paragraph by paragraph (the pieces between line feeds),
 // so that each line is cut from its own paragraph rather than from the whole
 // text: a paragraph's last line ends with its line feed (the last paragraph's
 // with the place after the text), a wrapped line after its last character.
+// Paragraphs the field's last layout holds are taken from it.
 std::vector<double> LayoutLines(const Field& field, const LayoutText& s, const QJRValue& text) {
   const QJRValue wrap = field.Get(kWrappingWidth);
   const bool wraps = wrap != -1;
   const bool rightAligned = field.Get(kHAlign) == 2;
   const QJRValue paragraphs = FieldCall(s_layoutSplit, field, {text, QJRValue("\n")});
   const int count = Length(paragraphs);
-  std::string drawn;
+  // Only a plain number as the width is kept: any other kind compares as it
+  // always has, laid out afresh each time.
+  std::unordered_map<CInstance*, KeptLayout>& fields = KeptLayouts();
+  KeptLayout scratch;
+  KeptLayout* kept = &scratch;
+  if (wrap.Kind() == VALUE_REAL) {
+    if (fields.size() >= kKeptFields && fields.count(field.Instance()) == 0) fields.clear();
+    kept = &fields[field.Instance()];
+    const double font = DrawFont(field);
+    if (kept->font != font || kept->wrap != wrap.asReal() || kept->rightAligned != rightAligned) {
+      *kept = KeptLayout{font, wrap.asReal(), rightAligned, {}, false, {}, 0};
+    }
+  }
+  Paragraphs used;
+  // Built in the kept layout's own buffer, which keeps its room from the
+  // last layout.
+  std::string& drawn = kept->drawn;
+  drawn.clear();
+  kept->drawnKept = false;
+  double width = 0;
+  const LaidParagraph* lastSearched = nullptr;
   std::vector<double> starts{0};
   double pos = 0;
   for (int p = 0; p < count; ++p) {
-    QJRValue rest(paragraphs[p]);
-    for (;;) {
-      const double restLength = s.Length(rest);
-      double v = 0;
-      if (wraps && s.Width(rest) > wrap) v = LayoutWrapPoint(field, s, rest, wrap, restLength + 1);
-      if (v == 0) {
-        drawn += Text(field.Instance(), field.Instance(), rest);
-        if (p + 1 < count) drawn += '\n';
-        pos += restLength + 1;
-        starts.push_back(pos);
-        break;
-      }
-      double len = v;
-      if (rightAligned && v != 1 && s.CharAt(rest, v) == QJRValue(" ")) len -= 1;
-      drawn += Text(field.Instance(), field.Instance(), s.Copy(rest, 1, len));
-      drawn += '\n';
-      rest = s.Delete(rest, 1, len);
-      pos += len;
+    const RValue& paragraph = paragraphs[p];
+    const char* inPlace = paragraph.Kind() == VALUE_STRING ? RValue_StringText(&paragraph) : nullptr;
+    std::string copy =
+        inPlace == nullptr ? Text(field.Instance(), field.Instance(), paragraph) : std::string();
+    const std::string_view key = inPlace != nullptr ? std::string_view(inPlace) : std::string_view(copy);
+    auto found = used.find(key);
+    if (found == used.end()) {
+      // A kept paragraph moves over whole: a script error raised part way
+      // leaves the kept layout without it, never with it emptied.
+      const auto old = kept->paragraphs.find(key);
+      if (old != kept->paragraphs.end())
+        found = used.insert(kept->paragraphs.extract(old)).position;
+      else
+        found =
+            used.emplace(std::string(key), LayoutParagraph(field, s, paragraph, wrap, wraps, rightAligned))
+                .first;
+    }
+    const LaidParagraph& laid = found->second;
+    for (double length : laid.lengths) {
+      pos += length;
       starts.push_back(pos);
     }
+    drawn += laid.drawn;
+    if (p + 1 < count) drawn += '\n';
+    width = std::max(width, laid.widest);
+    if (laid.searched) lastSearched = &laid;
   }
+  // Kept paragraphs ran no search now: the value the last search in text
+  // order left.
+  if (lastSearched != nullptr) field.Set(kDeltaPosition1, QJRValue(lastSearched->delta));
   field.Set(kTextDraw, StringValue(drawn));
+  kept->paragraphs = std::move(used);
+  kept->drawnKept = true;
+  kept->drawnWidth = width;
   return starts;
 }
 
@@ -189,6 +351,20 @@ void LayoutFull(const Field& field) {
 }
 
 }  // namespace
+
+bool KeptDrawnWidth(const Field& field, const QJRValue& textDraw, QJRValue& width) {
+  const auto found = KeptLayouts().find(field.Instance());
+  if (found == KeptLayouts().end() || !found->second.drawnKept || textDraw.Kind() != VALUE_STRING)
+    return false;
+  const KeptLayout& kept = found->second;
+  const char* text = RValue_StringText(&textDraw);
+  if (text == nullptr || std::strcmp(text, kept.drawn.c_str()) != 0 || DrawFont(field) != kept.font)
+    return false;
+  width = QJRValue(kept.drawnWidth);
+  return true;
+}
+
+void ForgetLayout(const Field& field) { KeptLayouts().erase(field.Instance()); }
 
 QJRValue LineOf(const Field& field, const QJRValue& position) {
   const QJRValue list = field.Get(kNewLineList);

@@ -74,7 +74,9 @@ void MetricsFit(const Field& field) {
 
 void Measure(const Field& field) {
   const QJRValue text = field.Get(kText);
-  const QJRValue textWidth = FieldCall(s_metricsWidth, field, {field.Get(kTextDraw)});
+  const QJRValue textDraw = field.Get(kTextDraw);
+  QJRValue textWidth;
+  if (!KeptDrawnWidth(field, textDraw, textWidth)) textWidth = FieldCall(s_metricsWidth, field, {textDraw});
   field.Set(kTextWidth, textWidth);
   const QJRValue cursor = field.Get(kCursorPosition);
   QJRValue cx, cy, w;

@@ -75,13 +75,29 @@ QJRValue WellFormedText(const QJRValue& text) {
 }
 
 QJRValue FieldCall(QJBuiltin& builtin, const Field& field, std::initializer_list<QJRValue> arguments) {
+  // The built-ins may change their arguments: each gets a copy. The field's
+  // calls take a few arguments; a longer list goes to the heap.
+  constexpr size_t kOnStack = 4;
+  QJRValue answer;
+  const int index = builtin.Index();
+  if (index < 0) return answer;
+  if (arguments.size() <= kOnStack) {
+    QJRValue values[kOnStack];
+    RValue* pointers[kOnStack];
+    size_t count = 0;
+    for (const QJRValue& value : arguments) {
+      values[count] = value;
+      pointers[count] = &values[count];
+      ++count;
+    }
+    QJKZL_CallLegacyFunction(field.Instance(), field.Instance(), answer, static_cast<int>(count), index,
+                             pointers);
+    return answer;
+  }
   std::vector<QJRValue> values(arguments);
   std::vector<RValue*> pointers;
   pointers.reserve(values.size());
   for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue answer;
-  const int index = builtin.Index();
-  if (index < 0) return answer;
   QJKZL_CallLegacyFunction(field.Instance(), field.Instance(), answer, static_cast<int>(pointers.size()),
                            index, pointers.data());
   return answer;

@@ -260,6 +260,11 @@ void LayOut(const Field& field, int action);
 // layout's line list.
 QJRValue LineOf(const Field& field, const QJRValue& position);
 void Measure(const Field& field);
+// The string_width of text_draw from the field's last layout, when it drew
+// exactly that text with the current font; false otherwise.
+bool KeptDrawnWidth(const Field& field, const QJRValue& textDraw, QJRValue& width);
+// Drops the field's kept layout (its Destroy).
+void ForgetLayout(const Field& field);
 
 // The cursor's alpha for its style at a timer counting from time down to
 // minus time: style 1 fades in, 2 pulses, 0 and any other blink on and off.

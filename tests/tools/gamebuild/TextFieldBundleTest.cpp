@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -930,6 +931,153 @@ TEST_F(StartedBundle, TextFieldTellsADoubleClickFromTwoClicks) {
     EXPECT_EQ(s.startOrdered, c.start);
     EXPECT_EQ(s.endOrdered, c.end);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the layout and the metrics leave in a field: every member a player
+// sees through (lines, drawn text, sizes, cursor place, scroll) and the wrap
+// search's last distance.
+struct Laid {
+  std::string text, drawn;
+  std::vector<double> starts;
+  std::vector<double> numbers;
+  bool operator==(const Laid&) const = default;
+};
+constexpr const char* kLaidNumbers[] = {"lines",       "cursor_line",     "cursor_position", "text_width",
+                                        "text_height", "cursor_offset_x", "cursor_offset_y", "offset_x",
+                                        "offset_y",    "v_align_offset",  "delta_position_1"};
+// Without the scroll: the members that do not depend on the offsets before.
+Laid LaidOut(const QJRValue& id, bool withScroll = true) {
+  Laid laid{TextMember(id, "text"), TextMember(id, "text_draw"), LineStarts(id), {}};
+  for (const char* name : kLaidNumbers) {
+    const bool scroll = std::string(name).find("offset_") != std::string::npos;
+    laid.numbers.push_back(scroll && !withScroll ? 0 : Number(id, name));
+  }
+  return laid;
+}
+void PrintTo(const Laid& laid, std::ostream* out) {
+  *out << "text \"" << laid.text << "\" drawn \"" << laid.drawn << "\" starts";
+  for (double start : laid.starts) *out << ' ' << start;
+  for (size_t i = 0; i < laid.numbers.size(); ++i) *out << ' ' << kLaidNumbers[i] << ' ' << laid.numbers[i];
+}
+
+// The text and cursor written into a field, laid out from the same scroll
+// and search distance each time.
+void LayOutWith(const QJRValue& id, const std::string& text, double cursor) {
+  SetMember(FieldOf(id), "text", text.c_str());
+  SetMember(FieldOf(id), "cursor_position", cursor);
+  SetMember(FieldOf(id), "offset_x", 0.0);
+  SetMember(FieldOf(id), "offset_y", 0.0);
+  SetMember(FieldOf(id), "delta_position_1", -7.0);
+  LayOutAgain(id);
+}
+
+std::string Words(int count, int seed) {
+  const char* words[] = {"palavra", "mensagem", "jogo", "carta", "ótimo", "não", "batalha", "dia"};
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(words[(i * 5 + seed) % 8]) + " ";
+  return text;
+}
+
+// A field that lays its text out over the paragraphs it kept from its last
+// layout gives what a new field gives laying the same text out afresh, for
+// edits anywhere in the text, each alignment, and a width, alignment or font
+// changed between the two layouts.
+TEST_F(StartedBundle, TextFieldKeptLayoutMatchesAFreshLayout) {
+  Made made;
+  constexpr double kWrap = 900;
+  const std::string longWord(120, 'W');
+  const std::string base = Words(40, 0) + "\n" + Words(30, 3) + "\n\n" + Words(25, 1) + longWord + " fim\n" +
+                           Words(40, 0) + "\n" + Words(12, 2);
+  const size_t second = base.find('\n') + 1;  // byte offsets of the second and last paragraphs
+  const size_t last = base.rfind('\n') + 1;
+  // A wrap point of the first paragraph, from a fresh layout of the base text.
+  const double wrapAt = [&] {
+    const QJRValue probe = made(Multiline(5000, 400, kWrap, -1, 0));
+    LayOutWith(probe, base, 1);
+    const std::vector<double> starts = LineStarts(probe);
+    EXPECT_GT(starts.size(), 8u);
+    return starts[1];
+  }();
+  const auto inserted = [&](size_t at, const std::string& what) {
+    return base.substr(0, at) + what + base.substr(at);
+  };
+  const auto removed = [&](size_t at, size_t count) { return base.substr(0, at) + base.substr(at + count); };
+  const struct {
+    const char* name;
+    std::string text;
+    double cursor;
+  } edits[] = {
+      {"typed at the end", base + "x", 0},
+      {"typed in the middle", inserted(second + 20, "zz"), 0},
+      {"typed at a paragraph's start", inserted(last, "k"), 0},
+      {"deleted across a wrap point", removed(size_t(wrapAt) - 4, 8), 0},
+      {"a long word pasted", inserted(second + 30, std::string(300, 'q')), 0},
+      {"a line feed splits a paragraph", inserted(second + 40, "\n"), 0},
+      {"a line feed joins two", removed(second - 1, 1), 0},
+      {"a paragraph repeated", base + "\n" + Words(40, 0), 0},
+      {"a blank line added", inserted(last, "\n"), 0},
+      {"all removed", "", 1},
+      {"only line feeds", "\n\n\n", 2},
+      {"nothing changed", base, 10},
+  };
+  for (double hAlign : {0.0, 2.0, 1.0}) {
+    for (const auto& edit : edits) {
+      SCOPED_TRACE(testing::Message() << edit.name << ", align " << hAlign);
+      const double cursor = edit.cursor != 0 ? edit.cursor : 1 + double(edit.text.size()) / 3;
+      const QJRValue kept = made(Multiline(5000, 400, kWrap, -1, hAlign));
+      LayOutWith(kept, base, 5);
+      LayOutWith(kept, edit.text, cursor);
+      const QJRValue fresh = made(Multiline(5000, 400, kWrap, -1, hAlign));
+      LayOutWith(fresh, edit.text, cursor);
+      EXPECT_EQ(LaidOut(kept), LaidOut(fresh));
+    }
+  }
+
+  // What the kept paragraphs were laid out with changes between layouts.
+  const struct {
+    const char* name;
+    const char* member;
+    double value;
+  } changes[] = {{"narrower", "wrapping_width", 600},
+                 {"no wrapping", "wrapping_width", -1},
+                 {"right-aligned", "h_align", 2},
+                 {"another font", "font", 0},
+                 {"no such font", "font", 99}};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    const QJRValue kept = made(Multiline(5000, 400, kWrap, -1, 0));
+    LayOutWith(kept, base, 5);
+    SetMember(FieldOf(kept), change.member, change.value);
+    LayOutWith(kept, base + "y", 5);
+    const QJRValue fresh = made(Multiline(5000, 400, kWrap, -1, 0));
+    SetMember(FieldOf(fresh), change.member, change.value);
+    LayOutWith(fresh, base + "y", 5);
+    EXPECT_EQ(LaidOut(kept), LaidOut(fresh));
+  }
+
+  // Typed key by key through the runner's frames at the end of a wrapped
+  // paragraph and in the middle of the text.
+  const QJRValue typed = made(Multiline(5000, 400, kWrap, -1, 0));
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {typed, true});
+  LayOutWith(typed, base, Builtin("string_length", {base.c_str()}).asReal() + 1);
+  std::string expected = base;
+  for (int i = 0; i < 40; ++i) {
+    frames.Type(i % 9 == 8 ? " " : "t");
+    frames.Step();
+    expected += i % 9 == 8 ? " " : "t";
+  }
+  ASSERT_EQ(TextMember(typed, "text"), expected);
+  const QJRValue fresh = made(Multiline(5000, 400, kWrap, -1, 0));
+  SetMember(FieldOf(fresh), "delta_position_1", Number(typed, "delta_position_1"));
+  SetMember(FieldOf(fresh), "text", expected.c_str());
+  SetMember(FieldOf(fresh), "cursor_position", Number(typed, "cursor_position"));
+  LayOutAgain(fresh);
+  EXPECT_EQ(LaidOut(typed, false), LaidOut(fresh, false));
 }
 
 }  // namespace

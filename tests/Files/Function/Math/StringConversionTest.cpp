@@ -93,6 +93,9 @@ TEST_F(StringBuiltins, SplitAtOneOrSeveralDelimiters) {
       {{V(",,a"), V(","), V(true), V(1.0)}, {",a"}},
       {{V("aéb"), V("é")}, {"a", "b"}},
       {{V("a--b--"), V("--")}, {"a", "b", ""}},
+      // A place holding only the delimiter's first byte is no match.
+      {{V("a-b--c-"), V("--")}, {"a-b", "c-"}},
+      {{V("aéèb"), V("è")}, {"aé", "b"}},
       {{V("a,b")}, {}},  // too few arguments: the empty array
   };
   for (auto& c : cases) {
