@@ -101,7 +101,8 @@ TEST_F(EventMapsTest, AChangedMapIsDestroyedAndTheNextIsStillFresh) {
        true},
       {"a value set to another number (the key replaced too)",
        [&](int index) { GetDsMap(index)->Set(&soundId, &seven); }, false},
-      {"a value set to a text", [&](int index) { GetDsMap(index)->Set(&soundId, &sevenText); }, false},
+      {"a value replaced by a text", [&](int index) { GetDsMap(index)->Replace(&soundId, &sevenText); },
+       false},
       {"a key deleted", [&](int index) { GetDsMap(index)->Delete(&soundId); }, false},
       {"a key added", [&](int index) { GetDsMap(index)->Set(&extra, &seven); }, false},
       {"a key set again (the key replaced by an equal text)",
@@ -143,7 +144,7 @@ TEST_F(EventMapsTest, AValueNamingANestedListIsReleasedAsByDestroyDsMap) {
   const int list = NewList();
   const RValue nested = Marked(list, KIND_MARK_NESTED_LIST);
   const QJRValue wasStopped("was_stopped");
-  GetDsMap(index)->Set(&wasStopped, &nested);
+  GetDsMap(index)->Replace(&wasStopped, &nested);  // the key record kept
   shape.Destroy(index);
   EXPECT_EQ(GetDsMap(index), nullptr);
   EXPECT_EQ(thelists.At(list), nullptr) << "the nested list goes with the map";
