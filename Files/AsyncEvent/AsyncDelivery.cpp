@@ -1,6 +1,7 @@
 #include "Files/AsyncEvent/AsyncDelivery.h"
 
 #include "Files/AsyncEvent/HttpRequest.h"
+#include "Files/DataStructures/DsEventMaps.h"
 #include "Files/DataStructures/DsService.h"
 
 namespace {
@@ -8,13 +9,28 @@ namespace {
 constexpr int kFirstDeliveredSubtype = 60;
 constexpr int kHttpSubtype = 62;
 
+// The shape the finished record's map came from, if any (main thread, under
+// "HttpMutex").
+DsEventMapShape* s_loadShape = nullptr;
+
+void DestroyAsyncLoad() {
+  if (g_HTTP_AsyncLoad >= 0) {
+    if (s_loadShape != nullptr) {
+      s_loadShape->Destroy(g_HTTP_AsyncLoad);
+    } else {
+      DestroyDsMap(g_HTTP_AsyncLoad);
+    }
+  }
+  g_HTTP_AsyncLoad = -1;
+  s_loadShape = nullptr;
+}
+
 // Ends a taken-out record whichever way its event is left.
 class FinishedRecord {
  public:
   explicit FinishedRecord(HTTP_REQ_CONTEXT* record) : m_record(record) {}
   ~FinishedRecord() {
-    if (g_HTTP_AsyncLoad >= 0) DestroyDsMap(g_HTTP_AsyncLoad);
-    g_HTTP_AsyncLoad = -1;
+    DestroyAsyncLoad();
     if (m_record->m_pCleanup != nullptr) m_record->m_pCleanup(m_record);
     delete m_record;
   }
@@ -41,6 +57,7 @@ class ProgressMap {
 void DeliverFinished(HTTP_REQ_CONTEXT* record, AsyncEventDelivery deliver) {
   FinishedRecord finish(record);
   g_HTTP_AsyncLoad = -1;
+  s_loadShape = nullptr;
   if (record->m_pProcess == nullptr) return;
   const int subtype = record->m_pProcess(record, record->m_pUserData, &g_HTTP_AsyncLoad);
   if (subtype >= kFirstDeliveredSubtype) deliver(subtype);
@@ -70,6 +87,8 @@ bool DeliverPass(AsyncEventDelivery deliver) {
 }
 
 }  // namespace
+
+void AsyncQueue_MapFromShape(DsEventMapShape* shape) { s_loadShape = shape; }
 
 void AsyncQueue_Deliver(AsyncEventDelivery deliver) {
   HTTP_AutoMutex lock;

@@ -7,6 +7,7 @@
 
 #include "Files/DataStructures/DsPools.h"  // g_HTTP_AsyncLoad
 
+class DsEventMapShape;
 class HTTP_REQ_CONTEXT;
 
 // Delivers the Other event of a subtype to the room (HandleWebEvent).
@@ -23,6 +24,11 @@ using AsyncEventDelivery = void (*)(int subtype);
 //    (62) with a fresh map of its figures, and stays.
 // A script error leaving an event still destroys the record and its map.
 void AsyncQueue_Deliver(AsyncEventDelivery deliver);
+
+// Called by a process callback whose map a DsEventMapShape made: the
+// delivery then hands the map back to that shape (which destroys it or keeps
+// it for reuse) where it would destroy it, at the same point.
+void AsyncQueue_MapFromShape(DsEventMapShape* shape);
 
 // A process callback for progress reports: a new map with "id", "status" 1,
 // "url", "contentLength" and "sizeDownloaded"; answers 62.

@@ -4,13 +4,15 @@
 // Records keep the order in which they were posted.
 #pragma once
 
+class DsEventMapShape;
 class HTTP_REQ_CONTEXT;
 
 // The user data of a posted event.
 struct AsyncEventRecord {
   int map;  // ds_map index; -1 once handed to the delivery
   int subtype;
-  int buffer;  // buffer index the event owns, -1 for none
+  int buffer;                        // buffer index the event owns, -1 for none
+  DsEventMapShape* shape = nullptr;  // the map's maker, when a shape made it
 };
 
 // The map (built with CreateDsMap) and the buffer belong to the event from
@@ -21,6 +23,9 @@ void CreateAsynEventWithDSMapAndBuffer(int map, int buffer, int subtype);
 // buffers, linked under a single hold of the list's lock (a frame's worth of
 // audio events, say).
 void CreateAsynEventsWithDSMaps(const int* maps, int count, int subtype);
+// The same for maps the shape made (shape.Create): each goes back to the
+// shape after its event instead of being destroyed outright.
+void CreateAsynEventsWithShapedMaps(const int* maps, int count, int subtype, DsEventMapShape& shape);
 // A finished record with the caller's own process callback and no clean-up,
 // at the front of the list.
 void CreateCompletedHTTPRequest(int (*process)(HTTP_REQ_CONTEXT*, void*, int*), void* userData);

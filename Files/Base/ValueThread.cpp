@@ -37,6 +37,11 @@ bool ValueThread_MayTouch() {
   return t_thread == (main != 0 ? main : long(getpid()));
 }
 
+bool ValueThread_IsMain() {
+  const long main = s_mainThread.load(std::memory_order_relaxed);
+  return t_thread == (main != 0 ? main : long(getpid()));
+}
+
 void ValueThread_Fail() {
   std::fprintf(stderr,
                "A script value was touched outside the main thread: a worker builds values only inside a "

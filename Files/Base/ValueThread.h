@@ -31,6 +31,9 @@ void ValueThread_Release();
 void ValueThread_Claim();
 // True on the main thread and inside a PrivateValuesScope.
 bool ValueThread_MayTouch();
+// True on the main thread only (a PrivateValuesScope does not count): for
+// code that shares counted values between structures.
+bool ValueThread_IsMain();
 // Aborts with a message naming the rule when ValueThread_MayTouch is false.
 void ValueThread_Fail();
 

@@ -93,6 +93,21 @@ void Audio_EmitterSetFalloff(int32_t emitter, double reference, double maximum, 
   Audio_Do("Audio_EmitterSetFalloff",
            [&] { return QJAL_EmitterSetFalloff(emitter, reference, maximum, factor); });
 }
+namespace {
+bool AudioReady() { return !g_fNoAudio && Audio_InitState() == AUDIO_STATE_INITIALISED; }
+}  // namespace
+bool Audio_TryEmitterExists(int32_t emitter, bool& exists) {
+  bool answer = false;
+  if (!AudioReady() || QJAL_EmitterExists(emitter, &answer) != QJAL_OK) return false;
+  exists = answer;
+  return true;
+}
+bool Audio_TryEmitterSetPosition(int32_t emitter, double x, double y, double z) {
+  return AudioReady() && QJAL_EmitterSetPosition(emitter, x, y, z) == QJAL_OK;
+}
+bool Audio_TryEmitterSetFalloff(int32_t emitter, double reference, double maximum, double factor) {
+  return AudioReady() && QJAL_EmitterSetFalloff(emitter, reference, maximum, factor) == QJAL_OK;
+}
 float Audio_EmitterGetGain(int32_t emitter) {
   return Audio_Get("Audio_EmitterGetGain", 0.0f,
                    [&](float* out) { return QJAL_EmitterGetGain(emitter, out); });

@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/DataStructures/DsEventMaps.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Sound/AudioGuard.h"
 #include "Files/Sound/AudioSubtypes.h"
@@ -27,17 +28,24 @@ void Audio_Tick() {
 }
 
 namespace {
-// One tick's ended voices, their map entries and map indices, posted
+// One tick's ended voices, their maps' numbers and map indices, posted
 // together. Main thread only; kept between ticks so a busy frame reserves
 // nothing.
 struct EndedBatch {
   std::vector<QJAL_EndOfPlaybackEvent> events;
-  std::vector<DsMapEntry> entries;
+  std::vector<double> numbers;
   std::vector<int> maps;
 };
 EndedBatch& Ended() {
   static EndedBatch batch;
   return batch;
+}
+// The ended-voice maps' keys, made once; maps handed back untouched after
+// their events are filled again. Never destroyed: maps it keeps may be handed
+// back until the process ends.
+DsEventMapShape& EndedShape() {
+  static auto* shape = new DsEventMapShape{"sound_id", "asset_id", "was_stopped"};
+  return *shape;
 }
 }  // namespace
 
@@ -53,15 +61,16 @@ void Audio_GenerateEndOfPlaybackEvents() {
       // together, before the result is checked: a raised error leaves no map
       // behind.
       const int count = static_cast<int>(batch.events.size());
-      batch.entries.clear();
+      batch.numbers.clear();
       for (const QJAL_EndOfPlaybackEvent& event : batch.events) {
-        batch.entries.push_back({"sound_id", double(event.voice), nullptr});
-        batch.entries.push_back({"asset_id", double(event.asset), nullptr});
-        batch.entries.push_back({"was_stopped", event.was_stopped ? 1.0 : 0.0, nullptr});
+        batch.numbers.push_back(double(event.voice));
+        batch.numbers.push_back(double(event.asset));
+        batch.numbers.push_back(event.was_stopped ? 1.0 : 0.0);
       }
       batch.maps.resize(static_cast<size_t>(count));
-      CreateDsMaps(count, 3, batch.entries.data(), batch.maps.data());
-      CreateAsynEventsWithDSMaps(batch.maps.data(), count, AUDIO_EVENT_PLAYBACK_ENDED);
+      DsEventMapShape& shape = EndedShape();
+      shape.Create(count, batch.numbers.data(), batch.maps.data());
+      CreateAsynEventsWithShapedMaps(batch.maps.data(), count, AUDIO_EVENT_PLAYBACK_ENDED, shape);
       batch.events.clear();
       CheckQJAL(result);
       return;

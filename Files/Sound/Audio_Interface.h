@@ -107,6 +107,13 @@ void Audio_EmitterSetPosition(int32_t emitter, double x, double y, double z);
 void Audio_EmitterGetVelocity(int32_t emitter, float& x, float& y, float& z);
 void Audio_EmitterSetVelocity(int32_t emitter, double x, double y, double z);
 void Audio_EmitterSetFalloff(int32_t emitter, double reference, double maximum, double factor);
+// The same emitter calls for the built-ins' quicker forms: true when the
+// library took the call (exists: its answer); false, with nothing reported
+// and nothing changed, when audio is off or not initialised or the library
+// refused, so that the caller can make the reporting call instead.
+bool Audio_TryEmitterExists(int32_t emitter, bool& exists);
+bool Audio_TryEmitterSetPosition(int32_t emitter, double x, double y, double z);
+bool Audio_TryEmitterSetFalloff(int32_t emitter, double reference, double maximum, double factor);
 float Audio_EmitterGetGain(int32_t emitter);
 void Audio_EmitterSetGain(int32_t emitter, double gain);
 float Audio_EmitterGetPitch(int32_t emitter);

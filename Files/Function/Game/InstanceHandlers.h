@@ -12,6 +12,10 @@ class CInstance;
 
 INSTANCE_BUILTIN(F_InstanceFind);
 INSTANCE_BUILTIN(F_InstanceExists);
+// instance_exists from compiled code on an instance id given as a number: the
+// instance looked up by its id, without the general target walk.
+bool Q_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue** arguments);
 INSTANCE_BUILTIN(F_InstanceNumber);
 INSTANCE_BUILTIN(F_InstancePosition);
 INSTANCE_BUILTIN(F_InstancePositionList);

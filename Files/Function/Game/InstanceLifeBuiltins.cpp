@@ -128,6 +128,7 @@ void QJKZL_instance_change(CInstance* self, int object, bool performEvents) {
 void InitInstanceFunctions() {
   Function_Add("instance_find", F_InstanceFind, 2, true);
   Function_Add("instance_exists", F_InstanceExists, 1, true);
+  Function_SetQuick("instance_exists", Q_InstanceExists);
   Function_Add("instance_number", F_InstanceNumber, 1, true);
   Function_Add("instance_position", F_InstancePosition, 3, true);
   Function_Add("instance_position_list", F_InstancePositionList, 5, true);

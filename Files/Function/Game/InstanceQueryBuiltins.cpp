@@ -1,6 +1,8 @@
 // The instance built-ins that find, count and test.
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Code/PaddedArguments.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
@@ -75,6 +77,18 @@ INSTANCE_BUILTIN(F_InstanceExists) {
   if (kind == VALUE_UNDEFINED || kind == VALUE_ARRAY) return;
   if (kind == VALUE_REF && !IsCollisionReferenceTag(uint32_t(uint64_t(value->v64) >> 32))) return;
   SetRealResult(result, NthLiveCandidate(QJGetInt32(value, 0), self, other, 0) != nullptr ? 1 : 0);
+}
+
+bool Q_InstanceExists(RValue& result, CInstance*, CInstance*, int argumentCount, RValue** arguments) {
+  if (argumentCount != 1 || arguments[0]->kind != VALUE_REAL) return false;
+  // The handler's reading of the number, then its single-instance target.
+  const int target = QJGetInt32(arguments[0], 0);
+  if (target < kFirstInstanceId) return false;
+  const CInstance* found = CInstance::Find(target);
+  const bool exists = IsInstance(found) && Instance_IsLive(found);
+  Function_ResetResult(result);
+  RValue_SetReal(&result, exists ? 1 : 0);
+  return true;
 }
 
 INSTANCE_BUILTIN(F_InstanceNumber) {

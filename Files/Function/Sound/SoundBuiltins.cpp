@@ -300,6 +300,43 @@ AUDIO_BUILTIN(F_DbToLin) { SetRealResult(result, Audio_DbToLin(QJGetReal(argumen
 
 #undef AUDIO_BUILTIN
 
+// Quicker forms from compiled code, for emitters moved every frame: the
+// emitter a plain number or 32-bit integer (what audio_emitter_create gives),
+// the rest plain numbers, all read as the handlers read them; anything else,
+// audio off or a call the library refuses goes to the handler, which reports.
+bool PlainNumbers(int argumentCount, int expected, RValue** arguments) {
+  if (argumentCount != expected) return false;
+  if (arguments[0]->kind != VALUE_REAL && arguments[0]->kind != VALUE_INT32) return false;
+  for (int i = 1; i < expected; ++i)
+    if (arguments[i]->kind != VALUE_REAL) return false;
+  return true;
+}
+bool Q_AudioEmitterExists(RValue& result, CInstance*, CInstance*, int argumentCount, RValue** arguments) {
+  bool exists = false;
+  if (!PlainNumbers(argumentCount, 1, arguments) ||
+      !Audio_TryEmitterExists(QJGetInt32(arguments[0], 0), exists))
+    return false;
+  Function_ResetResult(result);
+  RValue_SetBool(&result, exists);
+  return true;
+}
+bool Q_AudioEmitterPosition(RValue& result, CInstance*, CInstance*, int argumentCount, RValue** arguments) {
+  if (!PlainNumbers(argumentCount, 4, arguments) ||
+      !Audio_TryEmitterSetPosition(QJGetInt32(arguments[0], 0), QJGetReal(arguments[1], 0),
+                                   QJGetReal(arguments[2], 0), QJGetReal(arguments[3], 0)))
+    return false;
+  Function_ResetResult(result);
+  return true;
+}
+bool Q_AudioEmitterFalloff(RValue& result, CInstance*, CInstance*, int argumentCount, RValue** arguments) {
+  if (!PlainNumbers(argumentCount, 4, arguments) ||
+      !Audio_TryEmitterSetFalloff(QJGetInt32(arguments[0], 0), QJGetReal(arguments[1], 0),
+                                  QJGetReal(arguments[2], 0), QJGetReal(arguments[3], 0)))
+    return false;
+  Function_ResetResult(result);
+  return true;
+}
+
 struct SoundBuiltin {
   const char* name;
   TRoutine routine;
@@ -432,4 +469,7 @@ constexpr SoundBuiltin kSoundBuiltins[] = {
 void InitSoundFunctions() {
   for (const SoundBuiltin& builtin : kSoundBuiltins)
     Function_Add(builtin.name, builtin.routine, builtin.arguments, true);
+  Function_SetQuick("audio_emitter_exists", Q_AudioEmitterExists);
+  Function_SetQuick("audio_emitter_position", Q_AudioEmitterPosition);
+  Function_SetQuick("audio_emitter_falloff", Q_AudioEmitterFalloff);
 }

@@ -11,6 +11,7 @@
 #include "Files/AsyncEvent/AsyncPost.h"
 #include "Files/AsyncEvent/HttpRequest.h"
 #include "Files/Buffer/BufferTable.h"
+#include "Files/DataStructures/DsEventMaps.h"
 #include "Files/DataStructures/DsPools.h"
 #include "tests/Files/AsyncEvent/AsyncTestSupport.h"
 
@@ -112,6 +113,39 @@ TEST_F(AsyncDeliveryTest, ABatchArrivesInItsOrderAfterEarlierPostsAndMakesNoOthe
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(s_delivered[i].subtype, 80);
   for (int map : maps) EXPECT_EQ(GetDsMap(map), nullptr) << map;
   EXPECT_EQ(CountDsMaps(), 0);
+}
+
+// Maps a shape made arrive in their order among other posts, are gone after
+// their events, and go back to the shape only when the event left them as
+// made; a record cleared undelivered takes its map with it.
+TEST_F(AsyncDeliveryTest, ShapedMapsArriveInOrderAndGoBackToTheirShapeAfterTheirEvents) {
+  DsEventMapShape shape{"tag", "status"};
+  const double numbers[] = {2, 0, 3, 0, 4, 0};
+  int maps[3] = {-1, -1, -1};
+  Post(1);
+  shape.Create(3, numbers, maps);
+  CreateAsynEventsWithShapedMaps(maps, 3, 80, shape);
+  Post(5, 74);
+  // The event of tag 3 adds a key to async_load: that map is destroyed.
+  AsyncQueue_Deliver([](int subtype) {
+    Record(subtype);
+    if (MapNumber(g_HTTP_AsyncLoad, "tag") == 3) AddToDsMap(g_HTTP_AsyncLoad, "added", 1.0);
+  });
+  EXPECT_EQ(Tags(), (std::vector<double>{1, 2, 3, 4, 5}));
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(s_delivered[i].subtype, 80);
+    EXPECT_EQ(s_delivered[i].map, maps[i - 1]);
+    EXPECT_EQ(s_delivered[i].status, "0");
+  }
+  EXPECT_EQ(CountDsMaps(), 0);
+  EXPECT_EQ(shape.KeptMaps(), 2);
+  EXPECT_EQ(g_HTTP_AsyncLoad, -1);
+
+  shape.Create(2, numbers, maps);
+  CreateAsynEventsWithShapedMaps(maps, 2, 80, shape);
+  HttpRequests_Clear(false);
+  EXPECT_EQ(CountDsMaps(), 0);
+  EXPECT_EQ(shape.KeptMaps(), 2) << "maps of cleared records go back untouched";
 }
 
 TEST_F(AsyncDeliveryTest, ACleanUpNeverDestroysAMapMadeInTheSlotAfterDelivery) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <initializer_list>
 
 #include "Files/Code/QJObjectBase.h"
@@ -132,6 +133,68 @@ TEST_F(InstanceBuiltins, ExistsAcceptsOnlyNumbersAndInstanceOrObjectReferences) 
   EXPECT_EQ(Call(F_InstanceExists, nullptr, {Ref(REFTYPE_INSTANCE, plain->i_id)}).val, 0);
   EXPECT_FALSE(QJKZL_instance_exists(nullptr, nullptr, plain->i_id));
   FREE_RValue(&array);
+}
+
+// The quicker form compiled calls try first: where it answers, exactly what
+// the handler answers; everything else (any target but an instance id given
+// as a number) it declines, leaving the result alone.
+TEST_F(InstanceBuiltins, QuickExistsAnswersAsTheHandlerOrDeclines) {
+  CInstance* live = Add(kPlain, 0, 0);
+  CInstance* deactivated = Add(kPlain, 0, 0);
+  deactivated->Deactivate();
+  CInstance* marked = Add(kPlain, 0, 0);
+  marked->i_flags |= INSTANCE_MARKED;
+  CInstance* destroyed = Add(kPlain, 0, 0);
+  destroyed->i_flags |= INSTANCE_DESTROYED;
+  RValue int32Id;
+  RValue_SetInt32(&int32Id, live->i_id);
+  struct Case {
+    const char* what;
+    RValue value;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"live id", Real(live->i_id), true},
+      {"live id with a fraction", Real(live->i_id + 0.75), true},
+      {"deactivated id", Real(deactivated->i_id), true},
+      {"marked id", Real(marked->i_id), true},
+      {"destroyed id", Real(destroyed->i_id), true},
+      {"unused id", Real(999999), true},
+      {"first instance id", Real(100000), true},
+      {"past 32 bits", Real(4294967296.0 + live->i_id), true},
+      {"object index", Real(kPlain), false},
+      {"just below the ids", Real(99999.9), false},
+      {"self", Real(-1), false},
+      {"all", Real(kTargetAll), false},
+      {"negative huge, wrapping into the ids", Real(-1e12), true},
+      {"negative, wrapping below them", Real(-4294967296.0 + 5), false},
+      {"not a number", Real(std::nan("")), false},
+      {"32-bit id", int32Id, false},
+      {"instance reference", Ref(REFTYPE_INSTANCE, live->i_id), false},
+      {"undefined", Undefined(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RValue argument = c.value;
+    RValue* addresses[] = {&argument};
+    RValue quick;
+    RValue_SetReal(&quick, -7);
+    const bool answered = Q_InstanceExists(quick, live, nullptr, 1, addresses);
+    EXPECT_EQ(answered, c.answered);
+    if (!answered) {
+      EXPECT_EQ(quick.Kind(), VALUE_REAL);
+      EXPECT_EQ(quick.val, -7) << "a declined call leaves the result alone";
+      continue;
+    }
+    const RValue& handler = Call(F_InstanceExists, live, {c.value});
+    EXPECT_EQ(quick.Kind(), handler.Kind());
+    EXPECT_EQ(quick.val, handler.val);
+  }
+  RValue argument = Real(live->i_id);
+  RValue* two[] = {&argument, &argument};
+  RValue quick;
+  RValue_SetUndefined(&quick);
+  EXPECT_FALSE(Q_InstanceExists(quick, live, nullptr, 2, two)) << "another argument count";
 }
 
 TEST_F(InstanceBuiltins, NumberOfSelfAndOfChangedInstances) {
