@@ -11,9 +11,8 @@ namespace {
 // A string comes into being and ends on the thread its values belong to;
 // checked builds stop a worker that makes or drops one outside a private
 // structure (ValueThread.h).
-RefString* NewRecord(const char* text, uint32_t size) {
+RefString* NewRecord(void* memory, const char* text, uint32_t size) {
   VALUE_THREAD_CHECK();
-  void* memory = QJAlloc(sizeof(RefString));
   RefString* record = static_cast<RefString*>(memory);
   record->m_thing = text;
   record->m_refCount = 1;
@@ -21,22 +20,38 @@ RefString* NewRecord(const char* text, uint32_t size) {
   record->m_keyHash = 0;
   return record;
 }
+
+// A record whose text lives elsewhere. Its block is one byte longer than
+// the record, so no other block can start right after the record: a text
+// there is the record's own (CreateCopy).
+RefString* NewRecord(const char* text, uint32_t size) {
+  return NewRecord(QJAlloc(sizeof(RefString) + 1), text, size);
+}
+
+const char* TextInBlockOf(const RefString* record) {
+  return reinterpret_cast<const char*>(record) + sizeof(RefString);
+}
 }  // namespace
 
 void _RefThing<char const*>::FreeRecord() {
   VALUE_THREAD_CHECK();
-  if (!isConstant()) QJFree(const_cast<char*>(m_thing));
+  if (!isConstant() && m_thing != TextInBlockOf(this)) QJFree(const_cast<char*>(m_thing));
   m_thing = nullptr;
   m_size = 0;
   QJFree(this);
 }
 
+// The copy goes right after the record, in one block: whatever reads the
+// text reads the record first (a compare, a map key, a draw) and then finds
+// the text beside it rather than with a load from elsewhere; and one block
+// to make and free instead of two.
 RefString* _RefThing<char const*>::CreateCopy(const char* text) {
   if (text == nullptr) return NewRecord(nullptr, 0);
-  size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(QJAlloc(length + 1));
+  const size_t length = std::strlen(text);
+  void* memory = QJAlloc(sizeof(RefString) + length + 1);
+  char* copy = static_cast<char*>(memory) + sizeof(RefString);
   std::memcpy(copy, text, length + 1);
-  return NewRecord(copy, static_cast<uint32_t>(length) & ~REFSTRING_CONSTANT_BIT);
+  return NewRecord(memory, copy, static_cast<uint32_t>(length) & ~REFSTRING_CONSTANT_BIT);
 }
 
 RefString* _RefThing<char const*>::Adopt(char* text, uint32_t length) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "Files/Code/QJMemory.h"
 #include "Files/DataStructures/DsHashIndex.h"
@@ -22,6 +23,7 @@ enum eDeleteType {
   eDeleteType_Delete = 1,   // destroy and delete it
   eDeleteType_Free = 2,     // free its memory without destroying it
   eDeleteType_Destroy = 3,  // destroy it in place, then free its memory
+  eDeleteType_InNode = 4,   // destroy it in place: its memory is its node's (InsertNew)
 };
 
 template <typename T>
@@ -60,25 +62,16 @@ class DsHash {
 
   // Appends at the end of the hash's bucket.
   HashNode<T>* Insert(uint32_t hash, T* element) {
-    auto* node = static_cast<HashNode<T>*>(QJAlloc(sizeof(HashNode<T>)));
-    Bucket& bucket = BucketOf(hash);
-    node->m_pPrev = bucket.m_pLast;
-    node->m_pNext = nullptr;
-    node->m_hash = hash;
-    node->m_pObj = element;
-    if (bucket.m_pLast != nullptr) {
-      bucket.m_pLast->m_pNext = node;
-    } else {
-      bucket.m_pFirst = node;
-    }
-    bucket.m_pLast = node;
-    ++m_count;
-    if (m_index.Active()) {
-      m_index.Added(node);
-    } else if (m_count > kIndexedFromChainLength * m_bucketCount) {
-      BuildIndex();
-    }
-    return node;
+    return Link(static_cast<HashNode<T>*>(QJAlloc(sizeof(HashNode<T>))), hash, element);
+  }
+
+  // Appends a node carrying a new default-initialised element in the same
+  // block, right after the node: a look-up reaching the node finds the
+  // element in the same cache line rather than with one more load from
+  // elsewhere. Such a node is deleted with eDeleteType_InNode.
+  HashNode<T>* InsertNew(uint32_t hash) {
+    auto* block = static_cast<NodeWithElement*>(QJAlloc(sizeof(NodeWithElement)));
+    return Link(&block->node, hash, new (&block->element) T);
   }
 
   // Where a walk along the chain for hash may start: every node carrying
@@ -143,6 +136,34 @@ class DsHash {
   int BucketCount() const { return m_bucketCount; }
 
  private:
+  // A node and its element in one block (InsertNew).
+  struct NodeWithElement {
+    HashNode<T> node;
+    T element;
+  };
+
+  // Appends node, carrying hash and element, at the end of the hash's bucket.
+  HashNode<T>* Link(HashNode<T>* node, uint32_t hash, T* element) {
+    Bucket& bucket = BucketOf(hash);
+    node->m_pPrev = bucket.m_pLast;
+    node->m_pNext = nullptr;
+    node->m_hash = hash;
+    node->m_pObj = element;
+    if (bucket.m_pLast != nullptr) {
+      bucket.m_pLast->m_pNext = node;
+    } else {
+      bucket.m_pFirst = node;
+    }
+    bucket.m_pLast = node;
+    ++m_count;
+    if (m_index.Active()) {
+      m_index.Added(node);
+    } else if (m_count > kIndexedFromChainLength * m_bucketCount) {
+      BuildIndex();
+    }
+    return node;
+  }
+
   HashNode<T>* FirstFrom(int bucket) const {
     for (int i = bucket; i < m_bucketCount; ++i) {
       if (m_buckets[i].m_pFirst != nullptr) return m_buckets[i].m_pFirst;
@@ -166,6 +187,9 @@ class DsHash {
       case eDeleteType_Destroy:
         element->~T();
         ::operator delete(element);
+        break;
+      case eDeleteType_InNode:
+        element->~T();
         break;
       default:
         break;

@@ -121,10 +121,9 @@ void CDS_Map::EnsureProxyFor(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash) {
-  auto* entry = new MapStore;
+  MapStore* entry = m_hash.InsertNew(hash)->m_pObj;
   COPY_RValue(&entry->m_key, key);
   COPY_RValue(&entry->m_value, value);
-  m_hash.Insert(hash, entry);
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value) {
@@ -200,7 +199,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
 
 void CDS_Map::Delete(const RValue* key) {
   HashNode<MapStore>* node = FindNode(key, DsMap_KeyHash(key));
-  if (node != nullptr) m_hash.DeleteNode(node, eDeleteType_Delete);
+  if (node != nullptr) m_hash.DeleteNode(node, eDeleteType_InNode);
 }
 
 MapStore* CDS_Map::FindFirst() const {
@@ -244,12 +243,12 @@ void CDS_Map::Clear() {
     FREE_RValue(&node->m_pObj->m_key);
     RValue_SetUndefined(&node->m_pObj->m_key);
   }
-  m_hash.Clear(eDeleteType_Delete);
+  m_hash.Clear(eDeleteType_InNode);
   DS_DropProxy(m_proxy);
   --m_destructionMark;
 }
 
-void CDS_Map::DropEntries() { m_hash.Clear(eDeleteType_Delete); }
+void CDS_Map::DropEntries() { m_hash.Clear(eDeleteType_InNode); }
 
 void CDS_Map::Assign(const CDS_Map* source) {
   // Copying a map onto itself would drop every entry before reading them.

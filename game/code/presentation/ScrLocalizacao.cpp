@@ -154,8 +154,13 @@ RValue& kzl_GlobalScript_scr_localizacao(CInstance* self, CInstance* other, RVal
 // txt(id): the text of id in the current language, or "[ ERRO : id]".
 RValue& kzl_Script_txt(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
   QJStackFrame frame("kzl_Script_txt", 1);
-  QJRValue outer = Global(s_locDsMap), language = Global(s_locIdioma);
-  QJRValue texts = Call(s_locMapFind, self, other, {&outer, &language});
+  // The two globals are read in place: draw events ask for texts every
+  // frame, and ds_map_find_value only reads its arguments.
+  QJRValue texts = WithGlobal(s_locDsMap, [&](const RValue& outer) {
+    return WithGlobal(s_locIdioma, [&](const RValue& language) {
+      return Call(s_locMapFind, self, other, {const_cast<RValue*>(&outer), const_cast<RValue*>(&language)});
+    });
+  });
   QJRValue id(QJArgument(argc, args, 0));
   QJRValue text = Call(s_locMapFind, self, other, {&texts, &id});
   // A stored undefined is a text too; only a missing id gives the marker.

@@ -32,29 +32,31 @@ QJBuiltinVariable s_depthRoomWidth("room_width");
 
 QJMemberName s_depthGrid("ds_depth_grid");
 QJMemberName s_depthListOfController("depth_instances_in_view");
-QJMemberName s_depthEntryX("x");
-QJMemberName s_depthEntryY("y");
 
 void RebuildList(CInstance* self, CInstance* other) {
   QJRValue ignored;
   kzl_Script_depth_update_instances_in_view(self, other, ignored, 0, nullptr);
 }
 
-// A listed instance and its sort key, read before any Draw runs. An entry
-// whose instance no longer exists (its Destroy event did not unregister it)
-// keeps its row with key 0 and is skipped when drawing, rather than ending
-// the game on its position.
+// A listed entry's sort key and its place in the list, read before any Draw
+// runs. An entry whose instance no longer exists (its Destroy event did not
+// unregister it) keeps its row with key 0 and is skipped when drawing,
+// rather than ending the game on its position. The rows stay small (the
+// entry's value is kept apart, in list order): sorting 2000 of them every
+// frame moved the values themselves about.
 struct DepthRow {
   double key;
-  QJRValue id;
+  int entry;
 };
 
-DepthRow RowOf(const RValue& entry, double roomWidth) {
-  QJObjectBase* instance = LiveInstance(entry);
-  if (instance == nullptr) return {0, QJRValue(entry)};
-  const double x = QJMemberGet(instance, s_depthEntryX.Id()).asReal();
-  const double y = QJMemberGet(instance, s_depthEntryY.Id()).asReal();
-  return {y + x / roomWidth / 10, QJRValue(entry)};
+// An instance's x and y are its own position fields, whatever its object
+// declares: read straight from it.
+double KeyOf(const RValue& entry, double roomWidth) {
+  const CInstance* instance = AsInstance(LiveInstance(entry));
+  if (instance == nullptr) return 0;
+  const double x = instance->i_x;
+  const double y = instance->i_y;
+  return y + x / roomWidth / 10;
 }
 
 }  // namespace
@@ -87,23 +89,30 @@ void kzl_Object_obj_depth_controller_Draw_0(CInstance* self, CInstance* other) {
   Call(s_depthGridResize, self, other, {&grid, &width, &height});
   frame.Line(3);
   const double roomWidth = s_depthRoomWidth.Get(self).asReal();
+  std::vector<QJRValue> ids;
   std::vector<DepthRow> rows;
+  ids.reserve(static_cast<size_t>(n));
   rows.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) rows.push_back(RowOf(list[i], roomWidth));
+  for (int i = 0; i < n; ++i) {
+    ids.emplace_back(list[i]);
+    rows.push_back({KeyOf(list[i], roomWidth), i});
+  }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const DepthRow& a, const DepthRow& b) { return a.key < b.key; });
   frame.Line(6);
   QJRValue idColumn(0.0), keyColumn(1.0);
   for (int i = 0; i < n; ++i) {
-    QJRValue row(i), key(rows[static_cast<size_t>(i)].key);
-    Call(s_depthGridSet, self, other, {&grid, &idColumn, &row, &rows[static_cast<size_t>(i)].id});
+    const DepthRow& sorted = rows[static_cast<size_t>(i)];
+    QJRValue row(i), key(sorted.key);
+    Call(s_depthGridSet, self, other, {&grid, &idColumn, &row, &ids[static_cast<size_t>(sorted.entry)]});
     Call(s_depthGridSet, self, other, {&grid, &keyColumn, &row, &key});
   }
   frame.Line(7);
-  for (const DepthRow& row : rows) {
+  for (const DepthRow& sorted : rows) {
     // with (id) event_perform(ev_draw, 0): only an active instance takes
     // part in a with statement, and the controller is its other.
-    CInstance* instance = CInstance::Find(static_cast<int>(row.id.asInt64()));
+    const QJRValue& id = ids[static_cast<size_t>(sorted.entry)];
+    CInstance* instance = CInstance::Find(static_cast<int>(id.asInt64()));
     if (instance != nullptr && WithEligible(instance))
       QJKZL_event_perform(instance, self, kDepthDrawEvent, 0);
   }

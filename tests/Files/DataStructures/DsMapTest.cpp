@@ -95,6 +95,85 @@ TEST_F(MapTest, LargeMapsFindEveryKeyAfterDeletesAndKeepTheBucketOrder) {
   }
 }
 
+// An entry shares its block with its chain node: however it leaves (deleted,
+// overwritten in place, cleared, its map destroyed) its key and value give
+// back their counts, the entries left keep theirs, and with the pools on or
+// off nothing is freed twice or from a block's inside (the sanitizer build
+// stops there).
+TEST_F(MapTest, EntriesGiveBackTheirCountsHoweverTheyLeave) {
+  enum class Leave { kDelete, kSetOver, kReplace, kClear, kDestroy };
+  const struct {
+    const char* name;
+    Leave leave;
+  } cases[] = {{"delete", Leave::kDelete},
+               {"set over", Leave::kSetOver},
+               {"replace", Leave::kReplace},
+               {"clear", Leave::kClear},
+               {"destroy", Leave::kDestroy}};
+  for (bool pools : {false, true}) {
+    BucketsOn on;
+    if (!pools) MemoryManager::EnableBuckets(false);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (pools ? " pools" : " malloc"));
+      // Enough keys for the index of first nodes in one map of 256 buckets.
+      constexpr int kKeys = 600;
+      std::vector<QJRValue> keys, values;
+      for (int i = 0; i < kKeys; ++i) {
+        keys.emplace_back(("key " + std::to_string(i)).c_str());
+        values.emplace_back(("value " + std::to_string(i)).c_str());
+      }
+      auto map = std::make_unique<CDS_Map>();
+      for (int i = 0; i < kKeys; ++i) ASSERT_TRUE(map->Add(&keys[i], &values[i]));
+      for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(keys[i].pRefString->m_refCount, 2);
+        EXPECT_EQ(values[i].pRefString->m_refCount, 2);
+      }
+      const QJRValue other("other");
+      for (int i = 0; i < kKeys; i += 2) {
+        switch (c.leave) {
+          case Leave::kDelete:
+            map->Delete(&keys[i]);
+            break;
+          case Leave::kSetOver:
+            map->Set(&keys[i], &other);
+            break;
+          case Leave::kReplace:
+            EXPECT_TRUE(map->Replace(&keys[i], &other));
+            break;
+          case Leave::kClear:
+            map->Clear();
+            break;
+          case Leave::kDestroy:
+            map.reset();
+            break;
+        }
+        if (c.leave == Leave::kClear || c.leave == Leave::kDestroy) break;
+      }
+      const bool allGone = c.leave == Leave::kClear || c.leave == Leave::kDestroy;
+      for (int i = 0; i < kKeys; ++i) {
+        const bool touched = allGone || i % 2 == 0;
+        const bool keyKept = !allGone && (c.leave != Leave::kDelete || i % 2 == 1);
+        EXPECT_EQ(values[i].pRefString->m_refCount, touched ? 1 : 2) << i;
+        // Set writes the caller's key over the stored one: the same record.
+        EXPECT_EQ(keys[i].pRefString->m_refCount, keyKept ? 2 : 1) << i;
+        if (!allGone) {
+          const MapStore* entry = map->Find(&keys[i]);
+          ASSERT_EQ(entry != nullptr, keyKept) << i;
+          if (entry != nullptr)
+            EXPECT_STREQ(RValue_StringText(&entry->m_value),
+                         i % 2 == 0 ? "other" : RValue_StringText(&values[i]));
+        }
+      }
+      if (map != nullptr) {
+        map->Clear();
+        EXPECT_EQ(map->Size(), 0);
+        for (int i = 0; i < kKeys; ++i) EXPECT_EQ(keys[i].pRefString->m_refCount, 1) << i;
+      }
+      EXPECT_EQ(other.pRefString->m_refCount, 1);
+    }
+  }
+}
+
 // A string key's hash is kept in its string record after the first look-up.
 // However the string was made, the hash asked first and asked again is the
 // CRC of its text, and a key made one way finds the entry made another way.

@@ -126,6 +126,50 @@ TEST_F(DepthSorting, RowsDrawByYThenLeftToRightInsideTheRoom) {
     EXPECT_FALSE(Member(id, "visible").asBool());
 }
 
+// Many rows, keys repeated (the same spot, and spots whose keys meet in
+// single precision) and a gone entry among them: the drawing order and the
+// grid are the list stably sorted by key, each id in the list's own value.
+TEST_F(DepthSorting, EqualKeysKeepTheListsOrderAndTheGridHoldsTheSortedRows) {
+  InRoom room(kDepthRoom);
+  const QJRValue controller = Create(0, 0, kDepthController);
+  std::vector<QJRValue> made;
+  for (int i = 0; i < 40; ++i) {
+    // Four spots taken in turn, and every fifth one a row of its own.
+    const double x = i % 5 == 0 ? 37.0 * i : 100.0 * (i % 4);
+    const double y = i % 5 == 0 ? 600.0 - 3 * i : 200.0 + 50 * (i % 4 == 3);
+    made.push_back(Create(x, y));
+  }
+  const QJRValue gone = Create(10, 20, kNotDepthSorted);
+  game_world::Call("depth_add_instance", {gone});
+  Builtin("instance_destroy", {gone});
+  const std::vector<double> listed = List();
+  ASSERT_EQ(listed.size(), made.size() + 1);
+  // The keys from x and y as scripts read them (single precision), the room
+  // 1000 wide.
+  std::vector<std::pair<double, double>> expected;  // (key, id) in list order
+  for (double id : listed) {
+    const bool live = id != IdNumber(gone);
+    const double key =
+        live ? Member(QJRValue(id), "y").asReal() + Member(QJRValue(id), "x").asReal() / 1000 / 10 : 0;
+    expected.push_back({key, id});
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  DrawnIds().clear();
+  DrawController(controller);
+  std::vector<double> drawn;
+  for (const auto& [key, id] : expected)
+    if (id != IdNumber(gone)) drawn.push_back(id);
+  EXPECT_EQ(DrawnIds(), drawn);
+  const QJRValue grid = Member(controller, "ds_depth_grid");
+  ASSERT_EQ(Builtin("ds_grid_height", {grid}).asReal(), double(expected.size()));
+  for (size_t row = 0; row < expected.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Builtin("ds_grid_get", {grid, 0.0, double(row)}).asReal(), expected[row].second);
+    EXPECT_EQ(Builtin("ds_grid_get", {grid, 1.0, double(row)}).asReal(), expected[row].first);
+  }
+}
+
 TEST_F(DepthSorting, WithoutAMaskTheTwoByTwoBoxTouchingTheAreaIsInView) {
   InRoom room(kDepthRoom);
   SafetyArea(100, 200, 300, 400);
