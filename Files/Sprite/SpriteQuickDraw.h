@@ -64,11 +64,9 @@ extern CullVolume g_cullVolume;
   const uint32_t* colours = Graphics::ColourWords(colour, alpha);
   void* room = QuadLane_Take(page->texture);
   if (room == nullptr) return false;
-  TexturedQuad::WriteEntry(
-      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
-      TexturedQuad::kRotationThreshold,
-      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
-      colours);
+  TexturedQuad::WriteEntryOnPage(static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale,
+                                 yscale, radians, TexturedQuad::kRotationThreshold, page->inverseTextureWidth,
+                                 page->inverseTextureHeight, GR_Depth, colours);
   return true;
 }
 
