@@ -169,6 +169,16 @@ constexpr float kRotationThreshold = 0.001f;
 }
 #endif
 
+// WriteEntry with PageRect's rectangle, for a turned quad: out of line, so
+// the unturned quad written inline keeps no values across the sine's call.
+[[gnu::noinline]] inline void WriteTurnedOnPage(Vertex* v, const QJTPageEntry* entry, float xorig,
+                                                float yorig, float x, float y, float xscale, float yscale,
+                                                float angle, float threshold, float inverseWidth,
+                                                float inverseHeight, float z, const uint32_t colours[4]) {
+  WriteEntry(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold,
+             PageRect(entry, inverseWidth, inverseHeight), z, colours);
+}
+
 // WriteEntry with the rectangle of the entry on a page with these inverse
 // sides (PageRect's).
 [[gnu::always_inline]] inline void WriteEntryOnPage(Vertex* v, const QJTPageEntry* entry, float xorig,
@@ -181,9 +191,12 @@ constexpr float kRotationThreshold = 0.001f;
                         colours);
     return;
   }
-#endif
+  WriteTurnedOnPage(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold, inverseWidth,
+                    inverseHeight, z, colours);
+#else
   WriteEntry(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold,
              PageRect(entry, inverseWidth, inverseHeight), z, colours);
+#endif
 }
 
 }  // namespace TexturedQuad
