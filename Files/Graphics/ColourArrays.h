@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // While set, each quad corner's colour carries a mark in bits 0 and 16:
@@ -27,8 +28,10 @@ extern float g_whiteAlpha;
 // (what nearly every sprite draw asks for), without the call; null for any
 // other colour or alpha.
 inline const uint32_t* CachedWhite(uint32_t colour, float alpha) {
+  // Within 0.0001 either way (a NaN change included, as GetColourArray's own
+  // two comparisons let it through), in one comparison.
   const float change = alpha - g_whiteAlpha;
-  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f) return nullptr;
+  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || std::fabs(change) > 0.0001f) return nullptr;
   return g_MarkVerts ? g_markedWhite : g_unmarkedWhite;
 }
 

@@ -5,8 +5,9 @@
 // make it flush first, a quad of that texture goes straight in: what
 // Graphics::AllocVerts would answer, without the back-end call. The back end
 // opens the lane after a request and closes it whenever the batch could no
-// longer take a quad without flushing; a texture, a vertex format or a
-// primitive type of its own always goes through AllocVerts.
+// longer take a quad without flushing (g_States closes it as soon as a state
+// is dirty, so taking a quad tests no state); a texture, a vertex format or
+// a primitive type of its own always goes through AllocVerts.
 // Main thread only.
 #pragma once
 
@@ -14,7 +15,6 @@
 #include <cstdint>
 
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/RenderStateManager.h"
 
 struct QuadLane {
   uint8_t* vertices = nullptr;  // the batch's vertex memory
@@ -33,7 +33,7 @@ inline void QuadLane_Close() { g_QuadLane.limit = 0; }
 // caller must ask Graphics::AllocVerts (kPrimTriangleList, format 24, 6).
 inline void* QuadLane_Take(void* texture) {
   QuadLane& lane = g_QuadLane;
-  if (lane.count + 6 > lane.limit || lane.texture != texture || g_States.AnyDirty() != 0) return nullptr;
+  if (lane.count + 6 > lane.limit || lane.texture != texture) return nullptr;
   void* room = lane.vertices + size_t(lane.count) * size_t(kQuadLaneVertexSize);
   lane.count += 6;
   return room;

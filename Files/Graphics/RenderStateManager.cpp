@@ -5,6 +5,7 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/QuadLane.h"
 
 RenderStateManager g_States;
 
@@ -99,11 +100,17 @@ void RenderStateManager::Reset() {
   m_renderDirty = kAllDirty;
   m_samplerDirty[0] = m_samplerDirty[1] = kAllDirty;
   m_anyDirty = kAllDirty;
+  QuadLane_Close();
   for (int n = kFirstDefaulted; n <= kLastDefaulted; ++n) m_appliedRender[n] = kRenderDefaults[n];
   std::memcpy(m_requestedRender, m_appliedRender, sizeof m_requestedRender);
   for (int k = 0; k < kSamplerSlots; ++k) m_appliedSampler[k] = kSamplerDefaults[k % eSamplerState_Count];
   std::memcpy(m_requestedSampler, m_appliedSampler, sizeof m_requestedSampler);
   for (void*& texture : m_textures) texture = nullptr;
+}
+
+void RenderStateManager::UpdateAnyDirty() {
+  m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
+  if (m_anyDirty != 0) QuadLane_Close();
 }
 
 // One comparison and one bit: the mark follows the difference from the
@@ -238,6 +245,7 @@ void RenderStateManager::Flush() {
 }
 
 void RenderStateManager::Force() {
+  QuadLane_Close();
   m_anyDirty = m_renderDirty = kAllDirty;
   m_samplerDirty[0] = m_samplerDirty[1] = kAllDirty;
   Flush();

@@ -137,9 +137,9 @@ class RenderStateManager {
 
   void RequestRender(int state, uint32_t value);
   void RequestSampler(int slot, uint32_t value);
-  void UpdateAnyDirty() {
-    m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
-  }
+  // Also closes the quad lane once anything is dirty: the batch flushes
+  // before its next vertices, which must then go through AllocVerts.
+  void UpdateAnyDirty();
 
   uint64_t m_renderDirty;
   uint64_t m_samplerDirty[2];

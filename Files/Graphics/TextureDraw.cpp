@@ -201,8 +201,9 @@ bool GR_Texture_Draw(QJTPageEntry* entry, float xorig, float yorig, float x, flo
   RepairCrop(entry);
   void* room = QuadLane_Alloc(t->texture);
   if (room != nullptr)
-    TexturedQuad::WriteEntry(static_cast<QuadVertex*>(room), entry, xorig, yorig, x, y, xscale, yscale, angle,
-                             kRotationThreshold, PageRect(entry, t), GR_Depth, colours);
+    TexturedQuad::WriteEntryOnPage(static_cast<QuadVertex*>(room), entry, xorig, yorig, x, y, xscale, yscale,
+                                   angle, kRotationThreshold, t->inverseTextureWidth, t->inverseTextureHeight,
+                                   GR_Depth, colours);
   return true;
 }
 

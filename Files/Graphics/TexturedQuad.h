@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Files/Graphics/TexturePageEntry.h"
 
 namespace TexturedQuad {
@@ -120,5 +124,79 @@ inline TexRect PageRect(const QJTPageEntry* entry, float inverseWidth, float inv
 
 // Below this a draw's angle leaves the corners unturned.
 constexpr float kRotationThreshold = 0.001f;
+
+#if defined(__SSE2__)
+// WriteEntry's unturned quad with the rectangle PageRect gives, four lanes at
+// a time: the entry's first eight numbers converted in two steps, corners and
+// rectangle as one vector each, the six vertices as nine 16-byte stores. Each
+// lane does the scalar code's operations in its order, so every number is
+// the same: float(x + w) is float(x) + float(w), both exact for 16-bit
+// numbers, and no lane adds a zero it did not add before (-0 + 0 is +0).
+[[gnu::always_inline]] inline void WriteUnturnedOnPage(Vertex* v, const QJTPageEntry* entry, float xorig,
+                                                       float yorig, float x, float y, float xscale,
+                                                       float yscale, float inverseWidth, float inverseHeight,
+                                                       float z, const uint32_t colours[4]) {
+  // The colours first: a store through v could change them.
+  const __m128 k = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)));
+  const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry));
+  // (x, y, w, h) and (XOffset, YOffset, CropWidth, CropHeight), sign-extended.
+  const __m128 source = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+  const __m128 crop = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16));
+  const __m128 scale = _mm_setr_ps(xscale, yscale, xscale, yscale);
+  // (lx0, ly0) = (offset - origin) * scale; (lx1, ly1) = (lx0, ly0) + crop size * scale.
+  const __m128 near = _mm_mul_ps(_mm_sub_ps(crop, _mm_setr_ps(xorig, yorig, xorig, yorig)), scale);
+  const __m128 far = _mm_add_ps(_mm_movelh_ps(near, near), _mm_mul_ps(crop, scale));
+  const __m128 local = _mm_shuffle_ps(near, far, _MM_SHUFFLE(3, 2, 1, 0));
+  // (left, top, right, bottom).
+  const __m128 q = _mm_add_ps(_mm_setr_ps(x, y, x, y), local);
+  // (u0, v0, u1, v1) = (x, y, x + w, y + h) * inverse sides.
+  const __m128 ends = _mm_add_ps(_mm_movelh_ps(source, source), source);
+  const __m128 t = _mm_mul_ps(_mm_shuffle_ps(source, ends, _MM_SHUFFLE(3, 2, 1, 0)),
+                              _mm_setr_ps(inverseWidth, inverseHeight, inverseWidth, inverseHeight));
+  const __m128 zk01 = _mm_unpacklo_ps(_mm_set1_ps(z), k);  // z, c0, z, c1
+  const __m128 zk23 = _mm_unpackhi_ps(_mm_set1_ps(z), k);  // z, c2, z, c3
+  float* out = reinterpret_cast<float*>(v);
+  // Vertices (l t z c0 u0 v0) (r t z c1 u1 v0) (r b z c2 u1 v1) twice (l b z c3 u0 v1) (l t z c0 u0 v0).
+  _mm_storeu_ps(out + 0, _mm_movelh_ps(q, zk01));                             // l t z c0
+  _mm_storeu_ps(out + 4, _mm_shuffle_ps(t, q, _MM_SHUFFLE(1, 2, 1, 0)));      // u0 v0 r t
+  _mm_storeu_ps(out + 8, _mm_shuffle_ps(zk01, t, _MM_SHUFFLE(1, 2, 3, 2)));   // z c1 u1 v0
+  _mm_storeu_ps(out + 12, _mm_shuffle_ps(q, zk23, _MM_SHUFFLE(1, 0, 3, 2)));  // r b z c2
+  _mm_storeu_ps(out + 16, _mm_shuffle_ps(t, q, _MM_SHUFFLE(3, 2, 3, 2)));     // u1 v1 r b
+  _mm_storeu_ps(out + 20, _mm_shuffle_ps(zk23, t, _MM_SHUFFLE(3, 2, 1, 0)));  // z c2 u1 v1
+  _mm_storeu_ps(out + 24, _mm_shuffle_ps(q, zk23, _MM_SHUFFLE(3, 2, 3, 0)));  // l b z c3
+  _mm_storeu_ps(out + 28, _mm_shuffle_ps(t, q, _MM_SHUFFLE(1, 0, 3, 0)));     // u0 v1 l t
+  _mm_storeu_ps(out + 32, _mm_movelh_ps(zk01, t));                            // z c0 u0 v0
+}
+#endif
+
+// WriteEntry with PageRect's rectangle, for a turned quad: out of line, so
+// the unturned quad written inline keeps no values across the sine's call.
+[[gnu::noinline]] inline void WriteTurnedOnPage(Vertex* v, const QJTPageEntry* entry, float xorig,
+                                                float yorig, float x, float y, float xscale, float yscale,
+                                                float angle, float threshold, float inverseWidth,
+                                                float inverseHeight, float z, const uint32_t colours[4]) {
+  WriteEntry(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold,
+             PageRect(entry, inverseWidth, inverseHeight), z, colours);
+}
+
+// WriteEntry with the rectangle of the entry on a page with these inverse
+// sides (PageRect's).
+[[gnu::always_inline]] inline void WriteEntryOnPage(Vertex* v, const QJTPageEntry* entry, float xorig,
+                                                    float yorig, float x, float y, float xscale, float yscale,
+                                                    float angle, float threshold, float inverseWidth,
+                                                    float inverseHeight, float z, const uint32_t colours[4]) {
+#if defined(__SSE2__)
+  if (std::fabs(angle) < threshold) {
+    WriteUnturnedOnPage(v, entry, xorig, yorig, x, y, xscale, yscale, inverseWidth, inverseHeight, z,
+                        colours);
+    return;
+  }
+  WriteTurnedOnPage(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold, inverseWidth,
+                    inverseHeight, z, colours);
+#else
+  WriteEntry(v, entry, xorig, yorig, x, y, xscale, yscale, angle, threshold,
+             PageRect(entry, inverseWidth, inverseHeight), z, colours);
+#endif
+}
 
 }  // namespace TexturedQuad

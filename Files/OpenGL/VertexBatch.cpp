@@ -235,8 +235,10 @@ void VertexBatch_ForgetTexture(void* texture) {
 }
 
 void VertexBatch_OpenQuadLane() {
+  // Never onto dirty states: g_States closes the lane when a state turns
+  // dirty, and only then.
   if (g_LastPrimType != kPrimTriangleList || g_LastVertexFormat != kQuadLaneVertexSize || Shader_Dirty() ||
-      SrcVerts == nullptr) {
+      g_States.AnyDirty() != 0 || SrcVerts == nullptr) {
     QuadLane_Close();
     return;
   }

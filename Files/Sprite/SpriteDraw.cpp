@@ -81,6 +81,7 @@ bool FacesAlong(const CullVolume& volume, int i, int axis) {
   volume.flip[6] = volume.flip[7] = 0;
   volume.stamp = Graphics::m_MatrixStamp;
   volume.built = true;
+  volume.axisAlignedStamp = volume.axisAligned ? uint64_t(volume.stamp) : ~uint64_t(0);
   return volume;
 }
 

@@ -42,6 +42,10 @@ struct CullVolume {
   // -1, plus d: the number the full sum gives, without the products.
   bool axisAligned = false;
   alignas(16) uint32_t flip[8] = {};  // the sign bit where the component is -1
+  // The matrix stamp the volume was built at when it is built and axis
+  // aligned, else a value no stamp has: the quick draw's one test of the
+  // volume (with the frustum's own dirty mark).
+  uint64_t axisAlignedStamp = ~uint64_t(0);
 };
 
 extern CullVolume g_cullVolume;
@@ -60,16 +64,20 @@ extern CullVolume g_cullVolume;
   const uint32_t* colours = Graphics::ColourWords(colour, alpha);
   void* room = QuadLane_Take(page->texture);
   if (room == nullptr) return false;
-  TexturedQuad::WriteEntry(
-      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
-      TexturedQuad::kRotationThreshold,
-      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
-      colours);
+  TexturedQuad::WriteEntryOnPage(static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale,
+                                 yscale, radians, TexturedQuad::kRotationThreshold, page->inverseTextureWidth,
+                                 page->inverseTextureHeight, GR_Depth, colours);
   return true;
 }
 
 #if defined(__SSE__)
-// The planes' test for an axis-aligned volume and a finite point.
+// The planes' test for an axis-aligned volume, whose world matrix is the
+// identity. A point with an infinite or NaN coordinate is in view: the full
+// test carries it through the matrix, where a zero times that coordinate
+// makes every plane's sum NaN, and no NaN compares below the limit. Here the
+// limit itself turns NaN for such a point (x - x is 0 for a finite x, NaN
+// otherwise), so no lane compares, without a branch per coordinate; for a
+// finite point the limit is -scaled unchanged.
 [[gnu::always_inline]] inline bool AxisAlignedInView(const CullVolume& volume, float px, float py, float pz,
                                                      float scaled) {
   // Lanes x, x, y, y and z, z, z, z (the last two against d = infinity).
@@ -79,7 +87,8 @@ extern CullVolume g_cullVolume;
   const __m128 second =
       _mm_add_ps(_mm_xor_ps(_mm_set1_ps(pz), _mm_load_ps(reinterpret_cast<const float*>(volume.flip + 4))),
                  _mm_load_ps(volume.d + 4));
-  const __m128 limit = _mm_set1_ps(-scaled);
+  const float notFinite = ((px - px) + (py - py)) + (pz - pz);
+  const __m128 limit = _mm_set1_ps(-scaled + notFinite);
   return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limit), _mm_cmplt_ps(second, limit))) == 0;
 }
 
@@ -99,9 +108,7 @@ extern CullVolume g_cullVolume;
   const float z = GR_Depth;
   if (!CSprite::ms_ignoreCull) {
     const CullVolume& volume = g_cullVolume;
-    if (!volume.built || volume.stamp != Graphics::m_MatrixStamp || Graphics::m_ViewFrustumDirty ||
-        !volume.axisAligned || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-      return false;
+    if (volume.axisAlignedStamp != Graphics::m_MatrixStamp || Graphics::m_ViewFrustumDirty) return false;
     const float cull = float(sprite->i_cullRadius);
     const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
     if (!AxisAlignedInView(volume, x, y, z, volume.scale * radius)) return true;

@@ -106,7 +106,8 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) { QJKZL_draw
 // call. Everything else (fewer arguments, other kinds, a number naming no
 // sprite) goes through the readers and their errors. The conversions below
 // read argument i as `at(i)`, so the handlers (an array of values) and
-// draw_sprite_ext's quicker form (an array of value addresses) share them.
+// draw_sprite_ext's quicker form (the numbers read from their addresses)
+// share them.
 
 // Whether the first N arguments are plain numbers. In an array, one kind
 // word at a time: the caller has just written the values field by field,
@@ -119,16 +120,6 @@ bool PlainNumbers(int argumentCount, const RValue* arguments) {
     if (arguments[i].kind != VALUE_REAL) return false;
   }
   return true;
-}
-
-// Through addresses each kind word is a load of its own, so one OR and one
-// test.
-template <int N>
-bool PlainNumbers(int argumentCount, RValue* const* arguments) {
-  if (argumentCount < N) return false;
-  uint32_t kinds = 0;
-  for (int i = 0; i < N; ++i) kinds |= arguments[i]->kind;
-  return kinds == VALUE_REAL;
 }
 
 // The processor's truncation: a number outside the int64 range, NaN
@@ -145,10 +136,12 @@ int64_t TruncatedOrMin(double value) {
 // int64, then int32), or null, which sends the call to the readers. Only
 // truncations from 0 to the slot count are taken; there the int32 step
 // changes nothing, and any other number gets the reader's answer and error.
-CSprite* PlainSprite(const RValue& number) {
-  const auto index = static_cast<uint64_t>(TruncatedOrMin(number.val));
+CSprite* PlainSprite(double number) {
+  const auto index = static_cast<uint64_t>(TruncatedOrMin(number));
   return index < g_spriteSlots.count ? g_spriteSlots.items[index] : nullptr;
 }
+
+CSprite* PlainSprite(const RValue& number) { return PlainSprite(number.val); }
 
 // SubImage's answer for a negative sub-image, out of the common path.
 [[gnu::noinline]] float NegativeSubImage(CInstance* self, float subimg) {
@@ -193,8 +186,13 @@ auto InArray(const RValue* arguments) {
   return [arguments](int i) -> const RValue& { return arguments[i]; };
 }
 
-auto ByAddress(RValue* const* arguments) {
-  return [arguments](int i) -> const RValue& { return *arguments[i]; };
+// A number already read out of its value, for the conversions above.
+struct ReadNumber {
+  double val;
+};
+
+auto InNumbers(const double* numbers) {
+  return [numbers](int i) { return ReadNumber{numbers[i]}; };
 }
 
 void F_DrawSpriteRead(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -255,10 +253,21 @@ void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argu
 // measured slower than the four copies it saves.
 bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCount, RValue** arguments) {
   if (__builtin_expect(KindIsReference(result.kind), 0)) return false;
-  if (!PlainNumbers<kSpriteExtArguments>(argumentCount, arguments)) return false;
-  CSprite* sprite = PlainSprite(*arguments[0]);
+  if (argumentCount < kSpriteExtArguments) return false;
+  // Each value's kind and number in one pass, the numbers held as they are
+  // read rather than their addresses (nine addresses live across the draw
+  // took every register the call must save and restore). A number read from
+  // a value of another kind is never used: the kinds decline the call first.
+  double numbers[kSpriteExtArguments];
+  uint32_t kinds = 0;
+  for (int i = 0; i < kSpriteExtArguments; ++i) {
+    kinds |= arguments[i]->kind;
+    numbers[i] = arguments[i]->val;
+  }
+  if (kinds != VALUE_REAL) return false;
+  CSprite* sprite = PlainSprite(numbers[0]);
   if (__builtin_expect(sprite == nullptr, 0)) return false;
-  const ExtCall c = PlainExtCall(self, ByAddress(arguments));
+  const ExtCall c = PlainExtCall(self, InNumbers(numbers));
   RValue_SetUndefined(&result);
 #if defined(__SSE__)
   // The common draw inline, without the call into the sprite's member.

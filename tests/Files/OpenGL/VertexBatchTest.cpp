@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Graphics/QuadLane.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexFormats.h"
 #include "OpenGLFixtures.h"
@@ -81,6 +82,21 @@ TEST_F(VertexBatchTest, TheQuadLaneTakesAQuadOnlyWhereTheBatchWouldTakeItWithout
       {"other primitive", [] { BackEndRequest(kPrimTriangleStrip, &g_textureA, 24, 4); }, false},
       {"a request made past the back end", [] { Request(kPrimTriangleList, &g_textureA, 6); }, false},
       {"pending render state", [] { g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0); }, false},
+      {"pending sampler state",
+       [] {
+         const uint32_t aniso = g_States.GetSamplerState(0, eSamplerState_MaxAniso);
+         g_States.SetSamplerState(0, eSamplerState_MaxAniso, aniso + 1);
+       },
+       false},
+      {"every state reset", [] { g_States.Reset(); }, false},
+      // The request flushes the batch for the state; the state is then applied
+      // and the lane opens onto the new batch.
+      {"a state change a later request drew behind",
+       [] {
+         g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+         BackEndRequest(kPrimTriangleList, &g_textureA, 24, 6, 6);
+       },
+       true},
       {"pending shader", [] { Shader_SetM(0); }, false},
       {"flush", [] { VertexBatch_Flush(); }, false},
       {"texture forgotten", [] { VertexBatch_ForgetTexture(&g_textureA); }, false},

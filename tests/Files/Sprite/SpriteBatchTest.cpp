@@ -2,10 +2,12 @@
 // a draw that goes straight into the open batch writes the same vertices as
 // one that asks the back end for room, whatever path the draw takes.
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/QuadLane.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
@@ -55,6 +57,8 @@ class SpriteBatchTest : public RecordedGLTest {
 };
 
 TEST_F(SpriteBatchTest, ADrawStraightIntoTheBatchWritesWhatADrawThroughTheBackEndWrites) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
     float subimg, x, y, xscale, yscale, angle;
@@ -78,6 +82,13 @@ TEST_F(SpriteBatchTest, ADrawStraightIntoTheBatchWritesWhatADrawThroughTheBackEn
       {"another depth", 0, 40, 50, 1, 1, 0, 0xFFFFFF, 1, -120, false},
       {"corners marked", 1, 40, 50, 1, 1, 0, 0xFFFFFF, 1, 0, true},
       {"partly outside the view", 0, -4, 598, 1, 1, 0, 0xFFFFFF, 1, 0, false},
+      // A coordinate or depth that is no finite number is in view (the full
+      // test's sums all come out NaN), and the quad is written as it is.
+      {"x infinite", 0, kInfinity, 200, 1, 1, 0, 0xFFFFFF, 1, 0, false},
+      {"x minus infinity", 1, -kInfinity, 200, 1, 1, 0, 0xFFFFFF, 1, 0, false},
+      {"y not a number", 0, 100, kNaN, 1, 1, 0, 0xFFFFFF, 1, 0, false},
+      {"depth infinite", 0, 40, 50, 1, 1, 0, 0xFFFFFF, 1, kInfinity, false},
+      {"white, alpha not a number", 0, 40, 50, 1, 1, 0, 0xFFFFFF, kNaN, 0, false},
   };
   CSprite* sprite = Sprite_Data(0);
   for (const Case& c : cases) {
