@@ -4,6 +4,7 @@
 // announcement), as closing the window would end it.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,8 +57,15 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
                             int limitSeconds = 120, double runSeconds = 0,
                             const std::function<bool()>& until = nullptr) {
   RunResult result{-1, {}};
+  // Callers start programs from several threads at once. The child of a
+  // threaded process may only make async-signal-safe calls before exec (an
+  // allocation could wait forever on a lock another thread held at the
+  // fork), so the command line is built first; and the pipe is closed on
+  // exec, so a program started by another thread does not keep this pipe's
+  // write end open past this program's exit.
+  const std::string line = "exec " + command;
   int fds[2];
-  if (pipe(fds) != 0) return result;
+  if (pipe2(fds, O_CLOEXEC) != 0) return result;
   const pid_t pid = fork();
   if (pid == 0) {
     // Its own process group: a wrapper (xvfb-run) and what it started get the
@@ -65,9 +73,6 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
     setpgid(0, 0);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string line = "exec " + command;
     execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

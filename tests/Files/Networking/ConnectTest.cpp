@@ -239,16 +239,20 @@ TEST_F(ConnectTest, AStartedConnectSucceedsAtTheTcpConnectOrAfterACheckedReply) 
     bool handshake;
     int succeeded;
     const char* line;
+    int timeoutMs;
   };
+  // The silent peer's case waits out its time-out, so it is short; the wrong
+  // reply must arrive within it, so that one is long enough for a loaded
+  // machine (it ends as soon as the reply is read).
   const Case cases[] = {
-      {"raw to a silent peer", Peer::Silent, false, 1, nullptr},
-      {"handshake with a silent peer", Peer::Silent, true, 0, "Handshake step 1 timed out"},
+      {"raw to a silent peer", Peer::Silent, false, 1, nullptr, 300},
+      {"handshake with a silent peer", Peer::Silent, true, 0, "Handshake step 1 timed out", 300},
       {"handshake with a wrong reply", Peer::WrongReply, true, 0,
-       "Handshake step 2 failed (format mismatch)."},
+       "Handshake step 2 failed (format mismatch).", 5000},
   };
-  g_network_connect_timeout = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    g_network_connect_timeout = c.timeoutMs;
     m_events.clear();
     Listener listener;
     std::thread peer([&] {
@@ -265,7 +269,7 @@ TEST_F(ConnectTest, AStartedConnectSucceedsAtTheTcpConnectOrAfterACheckedReply) 
     const int client = MakeClient(eSocketType_tcp);
     Client(client)->m_bRaw = !c.handshake;
     ASSERT_EQ(Connect(client, "127.0.0.1", listener.Port(), c.handshake, true), 0);
-    EXPECT_TRUE(PumpUntil([&] { return !m_events.empty(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !m_events.empty(); }, c.timeoutMs + 3000));
     Settle(50);
     ASSERT_EQ(m_events.size(), 1u);
     EXPECT_EQ(m_events[0]["type"], 4);
