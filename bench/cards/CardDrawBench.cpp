@@ -18,19 +18,20 @@
 // frame uploads the textures and builds the driver's programs, over a
 // second, and was once its only timed iteration, printing 0.14-0.24x).
 //
-// Not within its aim: 3.06, 3.02, 2.91x (median 3.02x; carta_draw's frame
-// 216-282 ms against 70-94 ms) in three runs pinned to one core (taskset -c
+// Not within its aim: 3.06, 3.02, 3.12x (median 3.06x; carta_draw's frame
+// 218-242 ms against 70-79 ms) in three runs pinned to one core (taskset -c
 // 6, bench lock; Mesa's software renderer shares that core), with a freed
-// surface's storage kept for the next of its size (the outlines' scratch
-// surfaces get their texture and framebuffer back instead of new ones);
-// before that 2.98, 2.94, 2.15x (median 2.94x), so the reuse is within the
-// noise. What stops it is pixels: on either side 85-87 % of the samples are
-// the software renderer's generated fragment code and 11-13 % the rest of
-// the driver, under 2 % the runner. carta_draw renders each face's layers
-// (background, illustration, jaws, texts, mask) into its 605 x 858 surface
-// at full size and then draws the surface at 0.55 or 0.65, where the
-// baseline draws the same layers at that scale: by area 1 / 0.55^2 = 3.3
-// times the fragments for a hand card.
+// surface's storage kept for the next of its size (the twelve outlines'
+// scratch surfaces made and freed one after another share one texture and
+// framebuffer instead of twelve new ones); the program without it, run
+// alternately, 3.11, 3.21, 3.13x (median 3.13x), so the reuse is within
+// the noise. What stops it is pixels: once warm, on either side 80-84 % of
+// the samples are the software renderer's generated fragment code and 11 %
+// the rest of the driver, under 2 % the runner. carta_draw renders each
+// face's layers (background, illustration, jaws, texts, mask) into its
+// 605 x 858 surface at full size and then draws the surface at 0.55 or
+// 0.65, where the baseline draws the same layers at that scale: by area
+// 1 / 0.55^2 = 3.3 times the fragments for a hand card.
 // Meeting 2x would take a face redrawn only when it changes, or rendered at
 // the scale it is shown, both a change to what the game draws.
 #include <benchmark/benchmark.h>
