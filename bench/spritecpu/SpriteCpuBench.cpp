@@ -14,9 +14,14 @@
 // benchmark lock, the two binaries taken in turn (2026-12-17, load average
 // 10 to 15 from builds on the other cores): before the quad lane and the
 // quick sprite draw 327 us per 10k sprites, 7.38x the baseline (runs 7.38,
-// 6.87, 7.78x); after 176 us, 3.80x (4.07, 3.80, 3.70x). What is left is
-// spread over the call's dispatch and argument reads, the cull and the
-// checks, and the vertex writes; the aim of 2x is not reached.
+// 6.87, 7.78x); after 176 us, 3.80x (4.07, 3.80, 3.70x). Later the same day
+// (load average 2 to 11) that binary gave 176 us, 4.02x (3.96, 4.04, 4.02x),
+// and the one whose draw reads the arguments as numbers, tests the cull
+// volume once, lets the batch's state changes close the quad lane and
+// writes the quad four lanes at a time 155 us, 3.49x (3.55, 3.49, 3.42x).
+// What is left is spread over the call's dispatch and argument reads, the
+// cull, the page lookup and the other checks, and the vertex writes; the aim
+// of 2x is not reached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

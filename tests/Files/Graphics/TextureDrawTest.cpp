@@ -370,113 +370,57 @@ TEST(TexturedQuadTest, TheUnturnedQuadOnAPageIsThePlainWritersQuad) {
   struct Case {
     const char* name;
     QJTPageEntry entry;
-    float xorig, yorig, x, y, xscale, yscale, angle, z;
+    std::array<float, 8> at;  // xorig, yorig, x, y, xscale, yscale, angle, z
     std::array<uint32_t, 4> colours;
   };
   const Case cases[] = {
       {"untrimmed",
        {0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0},
-       0,
-       0,
-       100,
-       200,
-       1,
-       1,
-       0,
-       0,
+       {0, 0, 100, 200, 1, 1, 0, 0},
        {~0u, ~0u, ~0u, ~0u}},
       {"trimmed, origin inside",
        {16, 8, 6, 4, 2, 3, 6, 4, 10, 8, 0},
-       5,
-       7,
-       10.5f,
-       20.25f,
-       1,
-       1,
-       0,
-       0,
+       {5, 7, 10.5f, 20.25f, 1, 1, 0, 0},
        {1, 2, 3, 4}},
       {"mirrored and scaled",
        {16, 8, 6, 4, 2, 3, 6, 4, 10, 8, 0},
-       5,
-       7,
-       300,
-       100,
-       -2.5f,
-       0.75f,
-       0,
-       -120,
+       {5, 7, 300, 100, -2.5f, 0.75f, 0, -120},
        {0x80FFFFFFu, 0x80FFFFFEu, 0x80FEFFFFu, 0x80FEFFFEu}},
       {"zeros of both signs",
        {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0},
-       0,
-       0,
-       -0.0f,
-       -0.0f,
-       -1,
-       -1,
-       0,
-       -0.0f,
+       {0, 0, -0.0f, -0.0f, -1, -1, 0, -0.0f},
        {0, 0, 0, 0}},
       {"offset equal to the origin, mirrored",
        {0, 0, 8, 8, 4, 4, 8, 8, 8, 8, 0},
-       4,
-       4,
-       -0.0f,
-       0,
-       -1,
-       1,
-       0,
-       0,
+       {4, 4, -0.0f, 0, -1, 1, 0, 0},
        {5, 6, 7, 8}},
       {"negative and far entry numbers",
        {-32768, 32767, 32767, -1, -300, 200, 32767, 1, 0, 0, 0},
-       -1.5f,
-       2.5f,
-       -1e6f,
-       3e7f,
-       1e-3f,
-       1e3f,
-       0,
-       1,
+       {-1.5f, 2.5f, -1e6f, 3e7f, 1e-3f, 1e3f, 0, 1},
        {9, 10, 11, 12}},
       {"turned below the threshold",
        {16, 8, 6, 4, 2, 3, 6, 4, 10, 8, 0},
-       5,
-       7,
-       40,
-       50,
-       1,
-       1,
-       -0.0009f,
-       0,
+       {5, 7, 40, 50, 1, 1, -0.0009f, 0},
        {13, 14, 15, 16}},
       {"not finite",
        {16, 8, 6, 4, 2, 3, 6, 4, 10, 8, 0},
-       5,
-       7,
-       kInfinity,
-       kNaN,
-       kInfinity,
-       0,
-       0,
-       kNaN,
+       {5, 7, kInfinity, kNaN, kInfinity, 0, 0, kNaN},
        {17, 18, 19, 20}},
   };
   const float inverses[][2] = {{1.0f / 64, 1.0f / 32}, {1.0f / 3, 1.0f / 7}, {0, kInfinity}};
   for (const Case& c : cases) {
+    const auto& a = c.at;
     for (const auto& inverse : inverses) {
       SCOPED_TRACE(testing::Message() << c.name << ", inverse sides " << inverse[0] << ", " << inverse[1]);
       Vertex lanes[6], plain[6];
       std::memset(lanes, 0xCD, sizeof lanes);
       std::memset(plain, 0xAB, sizeof plain);
-      TexturedQuad::WriteEntryOnPage(lanes, &c.entry, c.xorig, c.yorig, c.x, c.y, c.xscale, c.yscale, c.angle,
-                                     TexturedQuad::kRotationThreshold, inverse[0], inverse[1], c.z,
+      TexturedQuad::WriteEntryOnPage(lanes, &c.entry, a[0], a[1], a[2], a[3], a[4], a[5], a[6],
+                                     TexturedQuad::kRotationThreshold, inverse[0], inverse[1], a[7],
                                      c.colours.data());
-      TexturedQuad::WriteEntry(plain, &c.entry, c.xorig, c.yorig, c.x, c.y, c.xscale, c.yscale, c.angle,
-                               TexturedQuad::kRotationThreshold,
-                               TexturedQuad::PageRect(&c.entry, inverse[0], inverse[1]), c.z,
-                               c.colours.data());
+      TexturedQuad::WriteEntry(
+          plain, &c.entry, a[0], a[1], a[2], a[3], a[4], a[5], a[6], TexturedQuad::kRotationThreshold,
+          TexturedQuad::PageRect(&c.entry, inverse[0], inverse[1]), a[7], c.colours.data());
       EXPECT_EQ(std::memcmp(lanes, plain, sizeof lanes), 0);
     }
   }
