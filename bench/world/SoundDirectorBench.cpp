@@ -6,7 +6,7 @@
 // moves straight through the audio library's emitter calls, with the places
 // read from plain arrays. Aim: the director within 3 times the baseline.
 //
-// Not met: NEWD (median NEWDM) in three runs pinned to one core (taskset
+// Not met: 16.41, 17.33, 16.85x (median 16.85x) in three runs pinned to one core (taskset
 // -c 6, bench lock), run alternately with main's program before the
 // emitter and instance_exists built-ins got quicker forms: 17.88, 17.73,
 // 15.36x (median 17.73x); earlier 16.69, 20.66, 14.88x. The quick forms cut
