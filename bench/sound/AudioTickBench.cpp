@@ -4,14 +4,22 @@
 // nothing posted; and the posting of 128 such events alone. Voices are started and rendered to their end
 // outside the timed part; the posted events are delivered outside it too.
 //
-// Not within its aim of 3x: audio_tick 8.42, 11.29, 9.54x (median 9.54x),
-// post_only 8.04, 8.30, 10.24x (median 8.30x) in three runs pinned to one
-// core (taskset -c 6, bench lock). Before event maps took their 256 buckets
-// from arrays earlier maps left (emptied, so the key order is a fresh map's)
-// and the tick took its maps' slots under one lock: audio_tick 15.49, 15.53,
-// 15.41x, post_only 14.38, 15.88, 13.78x. What is left is the map itself per
-// ended voice: three string keys, three entries and the map object made (and
-// freed when the event is delivered), and an event record each.
+// Within its aim of 3x: audio_tick 2.49, 2.49, 2.72x (median 2.49x), post_only 8.82, 9.31, 10.49x
+// (median 9.31x) in three runs pinned to one core (taskset -c 6, bench
+// lock), run alternately with main's program before the change: audio_tick
+// 5.66, 10.23, 10.28x (median 10.23x), post_only 5.05, 9.53, 9.28x (9.28x);
+// in CPU time the tick went from 74-78 us to 18-21 us against a baseline of
+// 7-8 us. An ended voice's map now shares its three key records (made once)
+// and, when its event left it as made, is kept with its entries and refilled
+// for the next ended voice; posted event records are kept for reuse too
+// (Files/DataStructures/DsEventMaps.h, Files/AsyncEvent/AsyncPost.cpp).
+// post_only still builds ordinary maps (three new key strings each) and
+// shows that cost. Earlier: 8.42, 11.29, 9.54x after the reused bucket arrays
+// and the one-lock batch; 15.49, 15.53, 15.41x before them.
+// Left in the tick (perf, release): the library's own tick (the baseline's
+// work) about 40 %, the refill's key look-ups 15 %, slot search 11 %, locks.
+// The program does not start the memory manager, so runtime allocations go
+// to malloc here; the game runs with the pooled small blocks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

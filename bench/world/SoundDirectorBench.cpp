@@ -6,12 +6,17 @@
 // moves straight through the audio library's emitter calls, with the places
 // read from plain arrays. Aim: the director within 3 times the baseline.
 //
-// Not met: 16.69, 20.66, 14.88x (median 16.69x) in three runs pinned to one
-// core (taskset -c 6, bench lock). The Step's time is spread thin (perf,
-// release): per sound three built-in calls through the registry, the
-// instance_exists and CInstance::Find of its instance, three variable reads
-// by owner and the emitter math; no single shared cause. It takes the calls
-// without the registry's argument copies and the reads without a value copy.
+// Not met: 16.41, 17.33, 16.85x (median 16.85x) in three runs pinned to one core (taskset
+// -c 6, bench lock), run alternately with main's program before the
+// emitter and instance_exists built-ins got quicker forms: 17.88, 17.73,
+// 15.36x (median 17.73x); earlier 16.69, 20.66, 14.88x. The quick forms cut
+// the calls' share of the Step from 30 % to 24 % (perf, release); what is
+// left is spread: three variable reads by instance id (each an id look-up
+// through the variable layer's world interface, 28 %), the four calls
+// (24 %), the sine and cosine of each sound's angle (11 %; the baseline's
+// angle is one constant), the game's noone tests (7 %). Meeting 3x takes a
+// read of an instance's built-ins without a look-up per read, and the Step
+// finding each instance once, which is the game's code, not the runtime's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
