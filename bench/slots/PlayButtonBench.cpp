@@ -11,9 +11,17 @@
 // the Draw sets), read from the button once warm. Aims (ours): within 10x;
 // no allocation a frame once warm (counted as operator new calls).
 //
-// Within its first aim: 9.61, 9.97, 9.32x (median 9.61x; 4.2-4.6 us a frame
-// against 0.42-0.47 us) in three runs pinned to one core (taskset -c 6,
-// bench lock). Not within its second: one operator new a frame.
+// Not within its first aim, by a hair: 9.52, 11.05, 10.49x (median 10.49x;
+// 4.2-6.9 us a frame against 0.44-0.66 us) in three runs pinned to one core
+// (taskset -c 6, bench lock), run alternately with the program before its
+// allocation went: 0.14, 9.74, 10.21x (median 9.74x; its first run's
+// baseline stalled once, 30.7 us a frame). Both sides sit at 10x within
+// the noise.
+// Within its second: no operator new a frame once warm (news_per_frame 0;
+// the one left was string_format's digit buffer, a heap block whatever the
+// number, now on the stack). The Draw's time is the variable layer's
+// (StructVarsMap::Find, Variable_GetValue_Direct, GET_RValue lead its
+// profile); the allocation was under 1 % of it.
 #include <benchmark/benchmark.h>
 
 #include <array>
