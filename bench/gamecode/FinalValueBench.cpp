@@ -30,6 +30,16 @@
 // Variable_GetValue_Direct, RValue_ReplaceBytes, GET_RValue) 19 %; the copies
 // of the stores' arrays are gone, the benzedeira row's copy (a global array
 // read and indexed through copies) and the method value copied per call stay.
+// A later profile (perf, dwarf call graphs, release) of the floor: reading
+// the method value out of the global by copy is two thirds of it
+// (game_code::Global: the struct member find, the copying read, the copy's
+// write barrier), the empty function's frame and result a fifth. The game's
+// CallGlobal pays the same copy. Of the player getter: the store walk
+// (StoreElement, StoreGet's in-place read) 25 %, member finds 9 %, value
+// copies and releases (GET_RValue, RValue_ReplaceBytes, RValue_Assign,
+// RValue_ReleaseBytes) 16 %, the healer row 9 %, the method read 7 %. A call
+// that holds the method without copying it (a count, no barrier) would halve
+// the floor; the floor alone (about 10x) still leaves no room for the terms.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -11,12 +11,23 @@
 // runs pinned to one core (taskset -c 6, bench lock); txt 8.4-9.4 ms against
 // 2.2-2.5 ms. Before string keys kept their hash in their record and the
 // compiled ds_map_find_value read without copying its arguments: 5.37, 5.49,
-// 5.20x (5.37x) and 7.12, 7.91, 7.30x (7.30x), txt 12.1-13.0 ms. What is left
-// (perf, release) is mostly memory latency along the map's chain: index slot,
-// node, entry, key record, key text (the look-up 30 %, the string compare on
-// the stored key's text 15 %); the built-in call, its lock and the variable
-// reads about 20 %. Going further needs an entry, its key and its text nearer
-// together (the chain's shape, and so the iteration order, must stay).
+// 5.20x (5.37x) and 7.12, 7.91, 7.30x (7.30x), txt 12.1-13.0 ms. Then a map
+// entry moved into its chain node's block, a copied string's text into its
+// record's block, and txt reads its two globals in place; run alternately
+// with main's program: main 3.89, 3.81, 4.16x (median 3.89x; txt 9.9-11.2
+// ms) and absl 5.95, 5.80, 5.57x (5.80x); this 3.59, 3.78, 3.80x (median
+// 3.78x; txt 9.5-10.2 ms) and absl 5.56, 5.20, 5.22x (5.22x). A small step:
+// the entry's load was one of four, and the loads left still miss.
+// What is left (perf, dwarf call graphs, release; shares of txt) is mostly
+// memory latency along the map's chain, now three dependent loads where the
+// baseline has two: the first-node index slot, the node with its entry, the
+// stored key's record with its text (CDS_Map::FindNode 30 %, about a quarter
+// of it the slot's load and two fifths the node's; the key compare, strcmp
+// and StringAgainstString, 25 %); the built-in call and the quick form about
+// 15 %, the structures' lock 8 %, the two global reads 6 %. Going further
+// needs the stored key's text reachable without the record (the slot or the
+// node carrying a short key's bytes, or the key's record address beside the
+// node so both loads start together), keeping the chains' order.
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>

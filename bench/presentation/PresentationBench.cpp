@@ -34,6 +34,15 @@
 // (21 %); QJNewArray itself 13 % (the holder's block, its slot and zeroing).
 // Arrays without a collected object at all, or a barrier that does not
 // root arrays held only by game-code locals, would be the next steps.
+// A later profile (perf, dwarf call graphs, release, with copied strings'
+// texts in their records' blocks; shares of the pass with its collection)
+// has the same order: AddRoot 20 % (23 % with its root set's growth),
+// the asset lookup 12 %, the pools' fresh pages 7 % (the first passes'
+// growth, in a 4 s profile), the collection's RemoveRoot 5 % and the
+// holders' frees 3 %. Nothing cheaper is left in the runtime's shared paths:
+// the barrier is the collector's design (every copy of a reference into a
+// local is barriered against the context stack's top), and the lookup's
+// remaining cost is the probe's cache miss.
 //
 // outline_30x256: a frame of 30 sprites of 256 x 256 outlined at precision
 // 32, against the same 33 draw_sprite_ext each (32 shifted copies and the

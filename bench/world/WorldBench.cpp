@@ -9,16 +9,24 @@
 // Pinned to one core (taskset -c 6, bench lock), three runs each: 2.95,
 // 3.33, 2.67x (median 2.95x; the controller's frame 220-240 us) before
 // ds_grid_set had its quick write, 2.87, 2.93, 2.96x (median 2.93x; 189-192
-// us) after. The 4000 grid writes a frame now go straight from the
-// caller's values (Q_DsGridSet, 3 % of the samples). The controller's frame
-// fell 14 % but the baseline's fell 10 % between the two sets of runs
-// (72-83 to 65-67 us), so the writes were a small part of the frame, not
-// the half an earlier estimate put them at. What
-// is left is the controller's Draw itself (perf, release): reading each
-// listed instance's position through the variable layer, the stable sort,
-// CInstance::Find and WithEligible per entry, and the dispatch of each
-// Draw event (Event_Find, GetEventRecursive), which the baseline does too
-// but from C++ values.
+// us) after. Then the Draw sorts 16-byte rows (key, place in the list; the
+// ids kept apart) instead of rows carrying a counted value, and reads each
+// listed instance's x and y from its own fields rather than through the
+// variable layer. Run alternately with main's program: main 3.05, 2.85,
+// 2.90x (median 2.90x; the frame 192-230 us), this 2.38, 2.42, 2.40x
+// (median 2.40x; 155-180 us), baselines 65-80 us.
+// What is left (perf, dwarf call graphs, release; shares of the Draw): the
+// Draw events' dispatch 27 % (Event_Find, GetEventRecursive, Perform_Event;
+// the baseline does the same), the 4000 ds_grid_set calls and the resize 22 %
+// (the built-in call, the grid's slot, the cell store), the sort 15-20 %
+// (the baseline sorts as many pairs), the two id finds per entry (LiveInstance
+// for the key, CInstance::Find to draw) 15 %, and WithEligible 9 %, which is
+// the first touch of each instance in drawing order (the baseline pays it in
+// the dispatch). Reaching 2x would take the grid filled without a built-in
+// call per cell and each entry's instance found once, held across the other
+// entries' Draw events (safe only if no Draw event can free an instance
+// before the loop reaches it), or a find that is one load (a flat table of
+// the dense ids in front of the chained id map).
 //
 // generation_8_cells: the first update of the eight cells around the camera
 // in the battle room (rolls, props created with their Create events, ground
