@@ -417,7 +417,9 @@ TEST_F(UnreadFrames, TargetsMadeWhileDroppingGetStorageWhenSomethingWritesThem) 
     c.write(made, depth);
     EXPECT_TRUE(GLUnread_HasStorage(made));
     EXPECT_EQ(First(GL_SurfaceGrabRect(made, 0, 0, 1, 1)), c.read);
-    if (std::string(c.read) == "no pixels") EXPECT_NE(Hex(RawPixel(made)), Hex(0));
+    if (std::string(c.read) == "no pixels") {
+      EXPECT_NE(Hex(RawPixel(made)), Hex(0));
+    }
     // A depth read gives the depth texture its storage too, once no target
     // holds undrawn pixels.
     for (Texture* t : {unread, other, made})

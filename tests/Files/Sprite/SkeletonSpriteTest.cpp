@@ -87,7 +87,9 @@ TEST(SkeletonScramble, DescramblingUndoesTheWriter) {
     for (uint8_t& byte : text) byte = uint8_t(random());
     std::vector<uint8_t> scrambled = text;
     skel::SkelText_Scramble(scrambled.data(), scrambled.size());
-    if (length > 0) EXPECT_NE(scrambled, text);
+    if (length > 0) {
+      EXPECT_NE(scrambled, text);
+    }
     CSkeletonSprite::SimpleDecode(scrambled.data(), int(scrambled.size()));
     EXPECT_EQ(scrambled, text);
   }
@@ -170,7 +172,9 @@ TEST_F(SkeletonSpriteTest, UnreadableSkeletonsPrintTheReportBetweenRules) {
     const CSprite* sprite = Sprite_Data(0);
     EXPECT_EQ(sprite->i_kind, SPRITE_KIND_SKELETON);
     EXPECT_EQ(sprite->i_skeleton != nullptr, c.hasSkeleton);
-    if (sprite->i_skeleton != nullptr) EXPECT_FALSE(sprite->i_skeleton->HasData());
+    if (sprite->i_skeleton != nullptr) {
+      EXPECT_FALSE(sprite->i_skeleton->HasData());
+    }
     EXPECT_EQ(g_totalSpineErrors, before + c.errorsCounted);
     EXPECT_STREQ(g_pLastSpineError, c.report.c_str());
     std::string printed;
