@@ -40,6 +40,13 @@
 // RValue_ReleaseBytes) 16 %, the healer row 9 %, the method read 7 %. A call
 // that holds the method without copying it (a count, no barrier) would halve
 // the floor; the floor alone (about 10x) still leaves no room for the terms.
+// Run alternately with main's program after map entries and string texts
+// moved (a loaded machine): the getters' times did not move outside the
+// noise (player 337-359 ms on main, 342-387 ms here; floor 31.4-35.4 and
+// 32.7-33.2 ms), but this program's baselines ran 2.4-2.7 ms against main's
+// 2.9-3.3 ms (the same C++), so the ratios read higher: player 109.2, 113.7,
+// 117.7x (113.7x) on main, 143.7, 141.0, 143.4x (143.4x) here; floor 11.2,
+// 11.0, 10.9x (11.0x) and 12.5, 13.7, 13.7x (13.7x).
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -42,7 +42,10 @@
 // holders' frees 3 %. Nothing cheaper is left in the runtime's shared paths:
 // the barrier is the collector's design (every copy of a reference into a
 // local is barriered against the context stack's top), and the lookup's
-// remaining cost is the probe's cache miss.
+// remaining cost is the probe's cache miss. Run alternately with main's
+// program after the string texts moved: main 6.42, 5.94, 5.49x (median
+// 5.94x; pass 441-459 ms), this 5.40, 5.70, 5.27x (median 5.40x; 412-426
+// ms), baselines 71-80 ms (one string block per name made instead of two).
 //
 // outline_30x256: a frame of 30 sprites of 256 x 256 outlined at precision
 // 32, against the same 33 draw_sprite_ext each (32 shifted copies and the
