@@ -82,7 +82,9 @@ void DsEventMapShape::Create(int mapCount, const double* numbers, int* indices) 
     CreateDsMaps(mapCount, static_cast<int>(keyCount), entries.data(), indices);
     return;
   }
-  std::vector<CDS_Map*> maps(static_cast<size_t>(mapCount));
+  // Kept between calls (main thread only), so a warm tick allocates nothing.
+  std::vector<CDS_Map*>& maps = m_made;
+  maps.resize(static_cast<size_t>(mapCount));
   for (int m = 0; m < mapCount; ++m) {
     const double* own = numbers + static_cast<size_t>(m) * keyCount;
     if (!m_kept.empty()) {

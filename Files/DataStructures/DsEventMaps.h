@@ -49,4 +49,5 @@ class DsEventMapShape {
   std::vector<RValue> m_keys;    // made on first use, on the main thread
   std::vector<int> m_iteration;  // key position of each entry in a map's iteration order
   std::vector<CDS_Map*> m_kept;
+  std::vector<CDS_Map*> m_made;  // Create's maps before they take their slots
 };

@@ -50,7 +50,8 @@ class DsHash {
     m_mask = bucketCount - 1;
   }
   ~DsHash() {
-    Clear(eDeleteType_Delete);
+    // Every node is made by InsertNew, its element in the node's own block.
+    Clear(eDeleteType_InNode);
     // Clear left every bucket empty, as a new table's: kept for the next
     // table of that size (every event map is one).
     if (m_bucketCount != kSpareBucketCount || !Spares().Give(m_buckets)) QJFree(m_buckets);
@@ -59,11 +60,6 @@ class DsHash {
   DsHash& operator=(const DsHash&) = delete;
 
   Bucket& BucketOf(uint32_t hash) const { return m_buckets[hash & static_cast<uint32_t>(m_mask)]; }
-
-  // Appends at the end of the hash's bucket.
-  HashNode<T>* Insert(uint32_t hash, T* element) {
-    return Link(static_cast<HashNode<T>*>(QJAlloc(sizeof(HashNode<T>))), hash, element);
-  }
 
   // Appends a node carrying a new default-initialised element in the same
   // block, right after the node: a look-up reaching the node finds the

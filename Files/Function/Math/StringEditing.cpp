@@ -33,9 +33,11 @@ namespace {
 // A memory-manager block holding first, then second, then the text from
 // last on, and a terminator: an edited copy made in one allocation (a long
 // text is copied once, not into a string and again into the result).
-char* JoinedBlock(std::string_view first, std::string_view second, const char* last) {
+// length receives the joined text's length.
+char* JoinedBlock(std::string_view first, std::string_view second, const char* last, size_t& length) {
   const size_t tail = std::strlen(last);
-  char* block = static_cast<char*>(QJAlloc(first.size() + second.size() + tail + 1));
+  length = first.size() + second.size() + tail;
+  char* block = static_cast<char*>(QJAlloc(length + 1));
   char* out = block;
   if (!first.empty()) out = static_cast<char*>(std::memcpy(out, first.data(), first.size())) + first.size();
   if (!second.empty())
@@ -185,7 +187,9 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argumentCount, R
   const size_t firstAt = static_cast<size_t>(p - text);
   for (int64_t i = first; i < last; ++i)
     if (*p != 0) utf8_next_char(&p);
-  AdoptStringResult(result, JoinedBlock({text, firstAt}, {}, p), firstAt + std::strlen(p));
+  size_t length = 0;
+  char* joined = JoinedBlock({text, firstAt}, {}, p, length);
+  AdoptStringResult(result, joined, length);
 }
 
 void F_StringInsert(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
@@ -197,7 +201,9 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argumentCount, R
   for (int32_t i = 1; i < position && *p != 0; ++i) utf8_next_char(&p);
   const size_t before = static_cast<size_t>(p - text);
   const std::string_view middle(substring);
-  AdoptStringResult(result, JoinedBlock({text, before}, middle, p), before + middle.size() + std::strlen(p));
+  size_t length = 0;
+  char* joined = JoinedBlock({text, before}, middle, p, length);
+  AdoptStringResult(result, joined, length);
 }
 
 void F_StringLower(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {

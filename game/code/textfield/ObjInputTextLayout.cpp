@@ -65,26 +65,6 @@ class LayoutText {
   const Field& m_field;
 };
 
-// The length of the well-formed UTF-8 sequence at text[at], 0 if there is none.
-size_t LayoutSequenceLength(const std::string& text, size_t at) {
-  const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-  const unsigned lead = byte(at);
-  if (lead < 0x80) return lead != 0 ? 1 : 0;
-  const auto continues = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-    return byte(i) >= low && byte(i) <= high;
-  };
-  if (lead >= 0xC2 && lead <= 0xDF) return continues(at + 1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    return continues(at + 1, low, high) && continues(at + 2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continues(at + 1, low, high) && continues(at + 2) && continues(at + 3) ? 4 : 0;
-  }
-  return 0;
-}
-
 // How many characters of an over-wide segment stay on its line, 0 for all
 // of them (the line is not wrapped).
 // |delta| gets what the search last left in delta_position_1.
@@ -121,7 +101,8 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
     for (;;) {
       if (v >= segmentLength) return 0;
       v += 1;
-      const size_t length = walking ? LayoutSequenceLength(text, at) : 0;
+      const size_t length =
+          walking && at < text.size() && text[at] != '\0' ? FieldSequenceLength(text, at) : 0;
       if (length != 0) {
         std::string character = text.substr(at, length);
         auto found = widths.find(character);

@@ -34,7 +34,8 @@ void FieldComponents(const Field& field, QJMemberName& colour, QJMemberName& red
   field.Set(blue, FieldCall(s_fieldBlue, field, {value}) / 255.0);
 }
 
-// The length of the well-formed UTF-8 sequence at text[at], 0 if there is none.
+}  // namespace
+
 size_t FieldSequenceLength(const std::string& text, size_t at) {
   const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
   const unsigned lead = byte(at);
@@ -53,8 +54,6 @@ size_t FieldSequenceLength(const std::string& text, size_t at) {
   }
   return 0;
 }
-
-}  // namespace
 
 QJRValue WellFormedText(const QJRValue& text) {
   if (text.Kind() != VALUE_STRING || RValue_StringText(&text) == nullptr) return text;

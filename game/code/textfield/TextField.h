@@ -184,6 +184,10 @@ struct StepWork {
   QJRValue previousText;
 };
 
+// The length of the well-formed UTF-8 sequence at text[at], 0 if there is
+// none (a lead byte of 0, or past the end, is a one-byte sequence here).
+size_t FieldSequenceLength(const std::string& text, size_t at);
+
 // A built-in's answer, called as the field.
 QJRValue FieldCall(QJBuiltin& builtin, const Field& field, std::initializer_list<QJRValue> arguments = {});
 
