@@ -13,8 +13,14 @@
 #include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
 #include "OpenGLFixtures.h"
+#include "TargetPixels.h"
 
 namespace {
+
+using target_pixels::First;
+using target_pixels::Hex;
+using target_pixels::NewTarget;
+using target_pixels::RawPixel;
 
 constexpr uint32_t kPoolRed = 0xFF0000FF;
 constexpr uint32_t kPoolGreen = 0xFF00FF00;
@@ -32,11 +38,6 @@ class TargetPool : public RealGLTest {
     GLUnread_Reset();
     GLTargetPool_Empty();
     RealGLTest::TearDown();
-  }
-  static Texture* NewTarget() {
-    Texture* t = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
-    EXPECT_TRUE(t != nullptr && t->HasFrameBuffer());
-    return t;
   }
   static Texture* NewDepth() {
     Texture* t = Graphics::CreateTexture(4, 4, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
@@ -56,28 +57,6 @@ class TargetPool : public RealGLTest {
   }
   static void ClearWhole(uint32_t colour) {
     Graphics::Clear(colour, 0.25f, 7, kClearColour | kClearDepth | kClearStencil);
-  }
-  // The first pixel of a read, or "no pixels" when the read failed.
-  static std::string First(uint8_t* bytes) {
-    if (bytes == nullptr) return "no pixels";
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes, 4);
-    QJ_MEM_FREE(bytes);
-    return Hex(pixel);
-  }
-  static std::string Hex(uint32_t pixel) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", pixel);
-    return text;
-  }
-  // A target's first pixel as the driver holds it, past every gate.
-  static uint32_t RawPixel(Texture* t) {
-    Graphics::Flush();
-    uint32_t pixel = 0;
-    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, t->m_GLFrameBuffer);
-    g_GL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, g_CurrentFrameBuffer);
-    return pixel;
   }
   // A quad of `t` requested through the back end (which opens the lane),
   // and one through the lane (false when it is closed).

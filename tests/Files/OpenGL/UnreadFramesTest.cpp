@@ -11,8 +11,14 @@
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
 #include "OpenGLFixtures.h"
+#include "TargetPixels.h"
 
 namespace {
+
+using target_pixels::First;
+using target_pixels::Hex;
+using target_pixels::NewTarget;
+using target_pixels::RawPixel;
 
 constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -32,11 +38,6 @@ class UnreadFrames : public RealGLTest {
     GLUnread_Reset();
     RealGLTest::TearDown();
   }
-  static Texture* NewTarget() {
-    Texture* t = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
-    EXPECT_TRUE(t != nullptr && t->HasFrameBuffer());
-    return t;
-  }
   // Makes `t` the target, runs `draw` there and returns to the window.
   static void Into(Texture* t, const std::function<void()>& draw) {
     ASSERT_TRUE(Graphics::SaveRenderTarget());
@@ -46,30 +47,6 @@ class UnreadFrames : public RealGLTest {
     ASSERT_TRUE(Graphics::RestoreRenderTarget());
   }
   static void Fill(uint32_t colour) { FillRect(-1000, -1000, 1000, 1000, colour); }
-  // The first pixel of a read, or nothing when the read failed.
-  static std::string First(uint8_t* bytes) {
-    if (bytes == nullptr) return "no pixels";
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes, 4);
-    QJ_MEM_FREE(bytes);
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", pixel);
-    return text;
-  }
-  static std::string Hex(uint32_t pixel) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", pixel);
-    return text;
-  }
-  // A target's first pixel as the driver holds it, past every gate.
-  static uint32_t RawPixel(Texture* t) {
-    Graphics::Flush();
-    uint32_t pixel = 0;
-    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, t->m_GLFrameBuffer);
-    g_GL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
-    g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, g_CurrentFrameBuffer);
-    return pixel;
-  }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
