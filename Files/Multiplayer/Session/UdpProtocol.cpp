@@ -145,6 +145,7 @@ void UdpProtocol::Reset() {
   _last_recv_time = 0;
   _sync_request_time = 0;
   _shutdown_time = 0;
+  _peer_synchronizing = false;
   _disconnect_event_sent = false;
   _disconnect_notify_sent = false;
   _next_send_seq = 0;
@@ -277,6 +278,8 @@ void UdpProtocol::HandleMsg(const UdpMsg& msg, int len) {
   }
   if (!handled) return;
   _last_recv_time = Now();
+  // Only a running endpoint sends anything but the two sync messages.
+  if (type != UdpMsg::SyncRequest && type != UdpMsg::SyncReply) _peer_synchronizing = false;
   if (_disconnect_notify_sent && _current_state == Running) {
     QueueEvent(Event(Event::NetworkResumed));
     _disconnect_notify_sent = false;
@@ -299,6 +302,7 @@ bool UdpProtocol::OnSyncRequest(const UdpMsg& msg, int) {
   auto reply = std::make_unique<UdpMsg>(UdpMsg::SyncReply);
   reply->sync_reply.random_reply = msg.sync_request.random_request;
   SendMsg(std::move(reply));
+  _peer_synchronizing = true;
   if (_current_state == Syncing && !_sync_request_seen) {
     // Answer the other side's handshake with our own at the next poll.
     _sync_request_seen = true;
@@ -402,7 +406,14 @@ bool UdpProtocol::OnLoopPoll() {
         Log("Sending keep alive packet\n");
         SendMsg(std::make_unique<UdpMsg>(UdpMsg::KeepAlive));
       }
-      if (_disconnect_timeout != 0) {
+      // A peer still in its handshake with us retries only every 2 s, and
+      // until it runs this endpoint is its only way in: timing it out here
+      // would lock it out for good (a disconnected endpoint refuses its sync
+      // requests), and the players who already run with it would wait for
+      // its inputs for ever. Its silence is timed from its first running
+      // message on; until then it is left alone, as while both sides are
+      // still synchronising.
+      if (_disconnect_timeout != 0 && !_peer_synchronizing) {
         if (_disconnect_notify_start != 0 && !_disconnect_notify_sent &&
             _last_recv_time + uint32_t(_disconnect_notify_start) < now) {
           Log("Endpoint has stopped receiving packets for %d ms.  Sending notification.\n",

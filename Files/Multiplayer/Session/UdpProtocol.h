@@ -3,8 +3,9 @@
 // inputs as delta-coded input messages and repeats them until they are
 // acknowledged, decodes the other side's inputs into Input events, measures
 // the round trip and the frame advantage, keeps the connection alive, and
-// notices silence: first an interruption, then a disconnection. Everything
-// the owning backend must react to comes out of GetEvent.
+// notices silence: first an interruption, then a disconnection, once both
+// sides run. Everything the owning backend must react to comes out of
+// GetEvent.
 //
 // Every timer reads RollbackPlatform::GetCurrentTimeMS and every random
 // number (the magic, the sync values, the test hooks) comes from
@@ -260,6 +261,10 @@ class UdpProtocol : public IPollSink {
   uint32_t _last_recv_time = 0;
   uint32_t _sync_request_time = 0;
   uint32_t _shutdown_time = 0;
+  // The peer sent a sync request and nothing since that only a running
+  // endpoint sends: it is still in its handshake with us. Its silence is
+  // not timed while this holds (see OnLoopPoll).
+  bool _peer_synchronizing = false;
   bool _disconnect_event_sent = false;
   int _disconnect_timeout = 0;
   int _disconnect_notify_start = 0;

@@ -389,4 +389,81 @@ TEST_F(PeerEndpointTest, ANegativeLatencySettingIsNone) {
   EXPECT_TRUE(HasLine(log, "sending rogue oop!"));
 }
 
+// Two endpoints, where one finishes its handshake long before the other: the
+// bus drops every sync reply of `a`, so `a` runs while `b` still retries its
+// sync requests every 2 s. Then, for longer than the silence time-out,
+// nothing of `b`'s reaches `a`. `a` must not time `b` out for that: a timed
+// out endpoint refuses `b`'s sync requests, so `b` could never finish. Once
+// the window ends `b` finishes, and from then on its silence is timed.
+TEST(PeerEndpointHandshake, APeerStillInItsHandshakeIsNotTimedOut) {
+  struct Row {
+    const char* what;
+    bool both_ways;  // also drop `a`'s datagrams to `b`
+  };
+  const Row rows[] = {{"b's sync requests lost", false}, {"both directions lost", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    VirtualClock clock;
+    SeededRandom random{4321};
+    MemoryBus bus{11};
+    TestOwner a{bus, 7401, 7402, 1};
+    TestOwner b{bus, 7402, 7401, 0};
+    for (TestOwner* side : {&a, &b}) {
+      side->endpoint.SetDisconnectTimeout(5000);
+      side->endpoint.SetDisconnectNotifyStart(750);
+    }
+    enum class Drop { AsReplies, Window, Nothing };
+    Drop drop = Drop::AsReplies;
+    bus.filter = [&](uint16_t from, uint16_t, const std::vector<uint8_t>& bytes) {
+      if (drop == Drop::Nothing) return true;
+      if (drop == Drop::Window) return from == 7401 && !row.both_ways;
+      UdpMsg msg;
+      return !(from == 7401 && UdpMsg::Read(bytes.data(), int(bytes.size()), msg) &&
+               msg.hdr.type == UdpMsg::SyncReply);
+    };
+    // Plays the backend: a Disconnected event disconnects the endpoint.
+    auto pump = [&](int ms) {
+      for (int i = 0; i < ms; i++) {
+        clock.Advance(1);
+        for (TestOwner* side : {&a, &b}) {
+          const size_t before = side->events.size();
+          side->Pump();
+          for (size_t e = before; e < side->events.size(); e++)
+            if (side->events[e].type == PeerEvent::Disconnected) side->endpoint.Disconnect();
+        }
+      }
+    };
+    a.endpoint.Synchronize();
+    b.endpoint.Synchronize();
+    for (int i = 0; i < 100 && !a.endpoint.IsRunning(); i++) pump(1);
+    ASSERT_TRUE(a.endpoint.IsRunning());
+    ASSERT_EQ(b.endpoint.CurrentState(), UdpProtocol::Syncing);
+    pump(3000);  // b retries; a answers (into the void) and runs on
+    ASSERT_EQ(b.endpoint.CurrentState(), UdpProtocol::Syncing);
+
+    drop = Drop::Window;
+    pump(12000);
+    EXPECT_TRUE(a.Take(PeerEvent::Disconnected).empty());
+    EXPECT_TRUE(a.Take(PeerEvent::NetworkInterrupted).empty());
+    EXPECT_EQ(a.endpoint.CurrentState(), UdpProtocol::Running);
+
+    drop = Drop::Nothing;
+    for (int i = 0; i < 20000 && !b.endpoint.IsRunning(); i++) pump(1);
+    ASSERT_TRUE(b.endpoint.IsRunning()) << "b was locked out";
+    pump(1000);
+    for (TestOwner* side : {&a, &b}) {
+      EXPECT_TRUE(side->Take(PeerEvent::Disconnected).empty());
+      EXPECT_TRUE(side->Take(PeerEvent::NetworkInterrupted).empty());
+    }
+
+    // Both run: silence is timed again, on both sides.
+    bus.Blackhole(7402, true);
+    pump(5200);
+    for (TestOwner* side : {&a, &b}) {
+      EXPECT_EQ(side->Take(PeerEvent::NetworkInterrupted).size(), 1u);
+      EXPECT_EQ(side->Take(PeerEvent::Disconnected).size(), 1u);
+    }
+  }
+}
+
 }  // namespace
