@@ -61,52 +61,61 @@ struct Game {
     relay_port = PortAfter(*relay, "port %u");
   }
 
-  // A player behind its own proxy; answers the player's program.
-  Child& AddPlayer(const std::vector<std::string>& extra = {}) {
-    const std::string seed = std::to_string(31 + proxies.size());
-    proxies.push_back(
-        std::make_unique<Child>(std::vector<std::string>{IMPAIRMENT_PROXY_EXE,
-                                                         "--target",
-                                                         "127.0.0.1:" + std::to_string(relay_port),
-                                                         "--seed",
-                                                         seed,
-                                                         "--up-loss",
-                                                         "0.1",
-                                                         "--down-loss",
-                                                         "0.1",
-                                                         "--up-duplicate",
-                                                         "0.02",
-                                                         "--down-duplicate",
-                                                         "0.02",
-                                                         "--up-reorder",
-                                                         "0.05",
-                                                         "--down-reorder",
-                                                         "0.05",
-                                                         "--up-delay",
-                                                         "20",
-                                                         "--down-delay",
-                                                         "20",
-                                                         "--up-jitter",
-                                                         "20",
-                                                         "--down-jitter",
-                                                         "20"}));
-    std::string line;
-    unsigned listen = 0;
-    unsigned control = 0;
-    if (!proxies.back()->ReadLine(line, 10000) ||
-        std::sscanf(line.c_str(), "listening %u control %u", &listen, &control) != 2) {
-      ADD_FAILURE() << "proxy: " << line;
+  // Players behind a proxy each, one per entry of `extras` (each entry the
+  // player's extra options); answers their programs. The proxies start
+  // together: each takes a moment to load, and a player needs its proxy's port.
+  std::vector<Child*> AddPlayers(const std::vector<std::vector<std::string>>& extras) {
+    const size_t first = proxies.size();
+    for (size_t i = 0; i < extras.size(); ++i) {
+      const std::string seed = std::to_string(31 + proxies.size());
+      proxies.push_back(
+          std::make_unique<Child>(std::vector<std::string>{IMPAIRMENT_PROXY_EXE,
+                                                           "--target",
+                                                           "127.0.0.1:" + std::to_string(relay_port),
+                                                           "--seed",
+                                                           seed,
+                                                           "--up-loss",
+                                                           "0.1",
+                                                           "--down-loss",
+                                                           "0.1",
+                                                           "--up-duplicate",
+                                                           "0.02",
+                                                           "--down-duplicate",
+                                                           "0.02",
+                                                           "--up-reorder",
+                                                           "0.05",
+                                                           "--down-reorder",
+                                                           "0.05",
+                                                           "--up-delay",
+                                                           "20",
+                                                           "--down-delay",
+                                                           "20",
+                                                           "--up-jitter",
+                                                           "20",
+                                                           "--down-jitter",
+                                                           "20"}));
     }
-    // The silence time-out is longer than the default: with a tenth lost on
-    // each hop, a handshake retry every 2 s can stay unanswered for 5 s.
-    std::vector<std::string> words = {RELAY_PEER_EXE, "--relay",   std::to_string(listen),
-                                      "--session",    kSession,    "--frames",
-                                      "1200",         "--report",  "--limit",
-                                      "52000",        "--timeout", "9000",
-                                      "--frame-ms",   kFrameMs};
-    words.insert(words.end(), extra.begin(), extra.end());
-    players.push_back(std::make_unique<Child>(words));
-    return *players.back();
+    std::vector<Child*> added;
+    for (size_t i = 0; i < extras.size(); ++i) {
+      std::string line;
+      unsigned listen = 0;
+      unsigned control = 0;
+      if (!proxies[first + i]->ReadLine(line, 10000) ||
+          std::sscanf(line.c_str(), "listening %u control %u", &listen, &control) != 2) {
+        ADD_FAILURE() << "proxy: " << line;
+      }
+      // The silence time-out is longer than the default: with a tenth lost
+      // on each hop, a handshake retry every 2 s can stay unanswered for 5 s.
+      std::vector<std::string> words = {RELAY_PEER_EXE, "--relay",   std::to_string(listen),
+                                        "--session",    kSession,    "--frames",
+                                        "1200",         "--report",  "--limit",
+                                        "52000",        "--timeout", "9000",
+                                        "--frame-ms",   kFrameMs};
+      words.insert(words.end(), extras[i].begin(), extras[i].end());
+      players.push_back(std::make_unique<Child>(words));
+      added.push_back(players.back().get());
+    }
+    return added;
   }
 
   // Waits for every player's end, then the relay's report.
@@ -160,7 +169,7 @@ std::map<int, std::string> Mixes(const Child& child) {
 void PlayAndAgree(int players) {
   Game game(players);
   ASSERT_NE(game.relay_port, 0);
-  for (int i = 0; i < players; ++i) game.AddPlayer();
+  game.AddPlayers(std::vector<std::vector<std::string>>(size_t(players)));
   game.Finish();
   for (auto& player : game.players) {
     EXPECT_TRUE(Printed(*player, "running")) << player->All();
@@ -186,7 +195,7 @@ TEST(RelayProcess, FourPlayersAgree) { PlayAndAgree(4); }
 TEST(RelayProcess, ALateJoinerGetsTheStateAndAgrees) {
   Game game(3, {"--late", "4", "--join-after", "600"});
   ASSERT_NE(game.relay_port, 0);
-  for (int i = 0; i < 3; ++i) game.AddPlayer();
+  game.AddPlayers({{}, {}, {}});
   game.Finish();
   Child* joiner = nullptr;
   for (auto& player : game.players)
@@ -225,8 +234,7 @@ TEST(RelayProcess, ALateJoinerGetsTheStateAndAgrees) {
 TEST(RelayProcess, AKilledPlayerIsDroppedAndTheOthersPlayOn) {
   Game game(3);
   ASSERT_NE(game.relay_port, 0);
-  for (int i = 0; i < 2; ++i) game.AddPlayer();
-  Child& victim = game.AddPlayer({"--say-at", "300"});
+  Child& victim = *game.AddPlayers({{}, {}, {"--say-at", "300"}})[2];
   // Every player runs first: one still in its handshake with the victim
   // would wait for it for good. The victim dies at a point of the game, not
   // of the clock: its frame 300 (of 1200) whatever the machine's load.
@@ -265,10 +273,9 @@ TEST(RelayProcess, ASpectatorReplaysItsHostsFrames) {
   Game game(2);
   ASSERT_NE(game.relay_port, 0);
   const int spectator_port = FreePort();
-  Child& host = game.AddPlayer({"--spectator", std::to_string(spectator_port)});
+  Child& host = *game.AddPlayers({{"--spectator", std::to_string(spectator_port)}, {}})[0];
   const int host_port = PortAfter(host, "port %u");
   ASSERT_NE(host_port, 0);
-  game.AddPlayer();
   Child spectator({RELAY_PEER_EXE, "--spectate", std::to_string(host_port), "--port",
                    std::to_string(spectator_port), "--players", "2", "--frames", "1200", "--limit", "52000",
                    "--frame-ms", kFrameMs});
