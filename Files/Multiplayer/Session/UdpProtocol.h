@@ -3,9 +3,9 @@
 // inputs as delta-coded input messages and repeats them until they are
 // acknowledged, decodes the other side's inputs into Input events, measures
 // the round trip and the frame advantage, keeps the connection alive, and
-// notices silence: first an interruption, then a disconnection, once both
-// sides run. Everything the owning backend must react to comes out of
-// GetEvent.
+// notices silence: first an interruption, then a disconnection (not while
+// the peer is still in its handshake). Everything the owning backend must
+// react to comes out of GetEvent.
 //
 // Every timer reads RollbackPlatform::GetCurrentTimeMS and every random
 // number (the magic, the sync values, the test hooks) comes from
