@@ -55,6 +55,7 @@
 #include "tests/common/RunnerProcess.h"
 #include "tests/common/graphics/RecordingWindow.h"
 #include "tests/common/opengl/GLHarness.h"
+#include "tests/tools/gamebuild/SharedBundle.h"
 #include "tools/gamebuild/CodePlan.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamemanifest/IndexMap.h"
@@ -124,15 +125,19 @@ class StartedBundle : public testing::Test {
   static void SetUpTestSuite() {
     folder = new fs::path(fs::temp_directory_path() / ("game_bundle_" + std::to_string(::getpid())));
     fs::remove_all(*folder);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = kGameData;
-    options.outDir = folder->string();
-    options.codeNames = GAME_CODE_NAMES;
-    manifest::Problems problems;
     summary = new gamebuild::BuildSummary;
-    if (!gamebuild::BuildGame(options, problems, summary)) {
-      console = new std::string(problems.Text());
-      return;
+    // The test entries share one build of the game (see SharedBundle.h).
+    std::string notShared;
+    if (!CopySharedBundle(*folder, *summary, notShared)) {
+      if (!notShared.empty()) {
+        console = new std::string(notShared);
+        return;
+      }
+      manifest::Problems problems;
+      if (!gamebuild::BuildGame(SharedBundleOptions(folder->string()), problems, summary)) {
+        console = new std::string(problems.Text());
+        return;
+      }
     }
     manifest::Problems readProblems;
     assigned = new manifest::AssignedManifest;
