@@ -282,13 +282,25 @@ dd if="$output.linked" of="$output" conv=notrunc status=none && rm "$output.link
     def test_the_least_recently_used_programs_make_room(self):
         first = Checkout(self.scratch, "first")
         program = self.linked(first)
-        limit = os.stat(program).st_blocks * 512 * 1.5 / (1 << 30)
+        limit = os.stat(program).st_blocks * 512 * 0.5 / (1 << 30)
         env = dict(self.env, RUNNER_LINK_CACHE_MAX_GB=f"{limit:.12f}")
+        os.unlink(program)  # the entry is the cache's own now: it counts
         os.utime(self.entries()[0], (1, 1))  # long unused
         second = Checkout(self.scratch, "second", sources={"helper.c": "int helper(void) { volatile int two = 2; return two; }\n"})
         self.linked(second, env=env)
         self.assertEqual(len(self.entries()), 1)
         self.assertEqual(digest(self.entries()[0]), digest(os.path.join(second.build, "bin", "program")))
+        # Entries a build folder still holds cost no disk of their own: however
+        # old, they stay, and only the cache's own entries count.
+        os.utime(self.entries()[0], (1, 1))
+        third = Checkout(self.scratch, "third", sources={"helper.c": "static volatile int two = 2;\nint helper(void) { return two; }\n"})
+        self.linked(third, env=env)
+        self.assertEqual(len(self.entries()), 2)
+        os.unlink(os.path.join(second.build, "bin", "program"))
+        os.unlink(os.path.join(third.build, "bin", "program"))
+        fourth = Checkout(self.scratch, "fourth", sources={"helper.c": "int helper(void) { volatile int one = 1; return one + 1; }\n"})
+        self.linked(fourth, env=env)
+        self.assertEqual([digest(entry) for entry in self.entries()], [digest(os.path.join(fourth.build, "bin", "program"))])
 
     def test_trouble_of_its_own_links_plainly_and_a_failed_link_fails(self):
         checkout = Checkout(self.scratch, "first")
