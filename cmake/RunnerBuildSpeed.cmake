@@ -68,6 +68,19 @@ if(RUNNER_LINK_CACHE)
                            --build=${CMAKE_BINARY_DIR})
   set(CMAKE_C_LINKER_LAUNCHER ${runner_link_launcher})
   set(CMAKE_CXX_LINKER_LAUNCHER ${runner_link_launcher})
+  # Archives too: with every object a compiler cache hit, an archive step was
+  # two starts of the archiver tools (llvm-ar and llvm-ranlib load all of
+  # LLVM, about 0.4 s a library) to write the same bytes again. The launcher
+  # runs ranlib itself on a miss, so the finish step is left empty.
+  set(runner_archive_launcher "")
+  foreach(part IN LISTS runner_link_launcher)
+    string(APPEND runner_archive_launcher "\"${part}\" ")
+  endforeach()
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE
+        "${runner_archive_launcher}\"--ranlib=<CMAKE_RANLIB>\" <CMAKE_AR> qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_FINISH "")
+  endforeach()
 endif()
 
 # Unity batches per module library: a module's sources compile as a few large

@@ -282,13 +282,25 @@ dd if="$output.linked" of="$output" conv=notrunc status=none && rm "$output.link
     def test_the_least_recently_used_programs_make_room(self):
         first = Checkout(self.scratch, "first")
         program = self.linked(first)
-        limit = os.stat(program).st_blocks * 512 * 1.5 / (1 << 30)
+        limit = os.stat(program).st_blocks * 512 * 0.5 / (1 << 30)
         env = dict(self.env, RUNNER_LINK_CACHE_MAX_GB=f"{limit:.12f}")
+        os.unlink(program)  # the entry is the cache's own now: it counts
         os.utime(self.entries()[0], (1, 1))  # long unused
         second = Checkout(self.scratch, "second", sources={"helper.c": "int helper(void) { volatile int two = 2; return two; }\n"})
         self.linked(second, env=env)
         self.assertEqual(len(self.entries()), 1)
         self.assertEqual(digest(self.entries()[0]), digest(os.path.join(second.build, "bin", "program")))
+        # Entries a build folder still holds cost no disk of their own: however
+        # old, they stay, and only the cache's own entries count.
+        os.utime(self.entries()[0], (1, 1))
+        third = Checkout(self.scratch, "third", sources={"helper.c": "static volatile int two = 2;\nint helper(void) { return two; }\n"})
+        self.linked(third, env=env)
+        self.assertEqual(len(self.entries()), 2)
+        os.unlink(os.path.join(second.build, "bin", "program"))
+        os.unlink(os.path.join(third.build, "bin", "program"))
+        fourth = Checkout(self.scratch, "fourth", sources={"helper.c": "int helper(void) { volatile int one = 1; return one + 1; }\n"})
+        self.linked(fourth, env=env)
+        self.assertEqual([digest(entry) for entry in self.entries()], [digest(os.path.join(fourth.build, "bin", "program"))])
 
     def test_trouble_of_its_own_links_plainly_and_a_failed_link_fails(self):
         checkout = Checkout(self.scratch, "first")
@@ -304,6 +316,129 @@ dd if="$output.linked" of="$output" conv=notrunc status=none && rm "$output.link
         self.assertIn("helper", failed.stdout + failed.stderr)
         self.assertFalse(os.path.exists(os.path.join(checkout.build, "bin", "program")))
         self.assertEqual(self.entries(), [])
+
+
+class ArchiveCacheTest(unittest.TestCase):
+    """The launcher in front of the archiver: `--ranlib=<ranlib> <ar> qc <archive> <members...>`."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="archive-cache-test-")
+        self.log = os.path.join(self.scratch, "outcomes.log")
+        self.env = dict(os.environ, RUNNER_LINK_CACHE_DIR=os.path.join(self.scratch, "cache"),
+                        RUNNER_LINK_CACHE_LOG=self.log)
+        # A ranlib that notes each run, so a hit can be seen not to run it.
+        self.ranlib_runs = os.path.join(self.scratch, "ranlib-runs")
+        self.ranlib = os.path.join(self.scratch, "noting-ranlib")
+        write(self.ranlib, f'#!/bin/sh\necho "$@" >> {self.ranlib_runs}\nexec ranlib "$@"\n')
+        os.chmod(self.ranlib, 0o755)
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def archive(self, checkout, members=("member.o", "spare.o"), operation="qc", ranlib=None):
+        library = os.path.join(checkout.build, "libparts.a")
+        if os.path.exists(library):
+            os.unlink(library)  # as CMake's rule does before archiving
+        launched = subprocess.run(
+            [sys.executable, "-S", LAUNCHER, f"--ranlib={ranlib or self.ranlib}", f"--root={checkout.root}",
+             f"--build={checkout.build}", "ar", operation, "libparts.a", *members],
+            cwd=checkout.build, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return launched, library
+
+    def archived(self, checkout, **options):
+        launched, library = self.archive(checkout, **options)
+        self.assertEqual(launched.returncode, 0, launched.stderr)
+        self.assertEqual(launched.stderr, "")
+        return library
+
+    def plain_archive(self, checkout, members=("member.o", "spare.o")):
+        folder = tempfile.mkdtemp(dir=self.scratch)
+        for member in members:
+            shutil.copy(os.path.join(checkout.build, member), folder)
+        subprocess.run(["ar", "qc", "plain.a", *members], cwd=folder, check=True)
+        subprocess.run(["ranlib", "plain.a"], cwd=folder, check=True)
+        return os.path.join(folder, "plain.a")
+
+    def outcomes(self):
+        with open(self.log) as stream:
+            return [line.split()[0] for line in stream]
+
+    def ranlib_count(self):
+        if not os.path.exists(self.ranlib_runs):
+            return 0
+        with open(self.ranlib_runs) as stream:
+            return len(stream.readlines())
+
+    def test_another_folder_gets_the_same_archive_and_its_links_hit(self):
+        first = Checkout(self.scratch, "first")
+        second = Checkout(self.scratch, "second")
+        made = self.archived(first)
+        self.assertEqual(self.ranlib_count(), 1)
+        reused = self.archived(second)
+        self.assertEqual(self.outcomes(), ["miss", "hit"])
+        self.assertEqual(self.ranlib_count(), 1)  # a hit runs neither the archiver nor ranlib
+        self.assertEqual(digest(made), digest(self.plain_archive(first)))
+        self.assertEqual(digest(reused), digest(made))
+        self.assertGreaterEqual(os.stat(reused).st_mtime, os.stat(os.path.join(second.build, "spare.o")).st_mtime)
+        # The digest noted for the links must be the archive's own: a wrong one
+        # would hand out a program linked from other members.
+        launcher = load_launcher()
+        for checkout, library in ((first, made), (second, reused)):
+            link = launcher.Link(checkout.root, checkout.build, ["cc", "-o", "unused"])
+            with open(link.memo_path(library)) as stream:
+                noted = stream.read().rsplit(" ", 1)[1]
+            self.assertEqual(noted, launcher.file_digest(library))
+        # Links in both folders: the second is a hit and runs.
+        for checkout in (first, second):
+            os.makedirs(os.path.join(checkout.build, "bin"), exist_ok=True)
+            launched = subprocess.run(
+                [sys.executable, "-S", LAUNCHER, f"--root={checkout.root}", f"--build={checkout.build}",
+                 *checkout.link_command()], cwd=checkout.build, env=self.env, stderr=subprocess.PIPE, text=True)
+            self.assertEqual(launched.returncode, 0, launched.stderr)
+        self.assertEqual(self.outcomes()[2:], ["miss", "hit"])
+        self.assertEqual(subprocess.run([os.path.join(second.build, "bin", "program")]).returncode, 0)
+
+    def test_what_changes_the_archive_misses(self):
+        def change_member(checkout):
+            checkout.change("spare.c", "int spare_value(void) { return 8; }\n")
+            return {}
+
+        cases = [
+            ("a member's content", change_member),
+            ("the members' order", lambda checkout: {"members": ("spare.o", "member.o")}),
+            ("a thin archive", lambda checkout: {"operation": "qcT"}),
+            ("another ranlib", lambda checkout: {"ranlib": "ranlib"}),
+        ]
+        for number, (name, change) in enumerate(cases):
+            with self.subTest(name):
+                checkout = Checkout(self.scratch, f"case-{number}")
+                before = len(self.outcomes()) if os.path.exists(self.log) else 0
+                self.archived(checkout)
+                self.archived(checkout)
+                options = change(checkout)
+                changed = self.archived(checkout, **options)
+                self.assertEqual(self.outcomes()[before:], ["hit" if number else "miss", "hit", "miss"])
+                if name != "a thin archive":
+                    members = options.get("members", ("member.o", "spare.o"))
+                    self.assertEqual(digest(changed), digest(self.plain_archive(checkout, members)))
+
+    def test_a_failed_archive_fails_and_leaves_nothing(self):
+        checkout = Checkout(self.scratch, "first")
+        launched, library = self.archive(checkout, members=("member.o", "missing.o"))
+        self.assertNotEqual(launched.returncode, 0)
+        self.assertFalse(os.path.exists(library))
+        self.assertEqual(self.ranlib_count(), 0)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "cache")))
+
+
+def load_launcher():
+    import importlib.machinery
+    import importlib.util
+    loader = importlib.machinery.SourceFileLoader("link_cache", LAUNCHER)
+    spec = importlib.util.spec_from_loader("link_cache", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
 
 
 if __name__ == "__main__":
