@@ -16,6 +16,7 @@ std::vector<TextureGroupInfo> g_textureGroups;
 TextureGroupView g_textureGroupView;
 
 void TextureGroupInfo_Set(std::vector<TextureGroupInfo> groups) {
+  GR_Texture_ForgetDrawPage();
   g_textureGroups = std::move(groups);
   for (TextureGroupInfo& group : g_textureGroups) group.loaded = group.loadType == kTextureGroupDefault;
   g_textureGroupView = TextureGroupView{g_textureGroups.data(), g_textureGroups.size()};
@@ -23,12 +24,15 @@ void TextureGroupInfo_Set(std::vector<TextureGroupInfo> groups) {
 
 int TextureGroupInfo_Count() { return int(g_textureGroups.size()); }
 
+// Each lookup that hands out a group it can change forgets drawing's page.
 TextureGroupInfo* TextureGroupInfo_GetFromIndex(int group) {
+  GR_Texture_ForgetDrawPage();
   if (group < 0 || size_t(group) >= g_textureGroups.size()) return nullptr;
   return &g_textureGroups[size_t(group)];
 }
 
 TextureGroupInfo* TextureGroupInfo_Find(const char* name, int* index) {
+  GR_Texture_ForgetDrawPage();
   if (name == nullptr) return nullptr;
   for (size_t i = 0; i < g_textureGroups.size(); ++i) {
     const char* groupName = g_textureGroups[i].name;
@@ -40,6 +44,7 @@ TextureGroupInfo* TextureGroupInfo_Find(const char* name, int* index) {
 }
 
 TextureGroupInfo* TextureGroupInfo_FindTex(int texture) {
+  GR_Texture_ForgetDrawPage();
   for (TextureGroupInfo& group : g_textureGroups) {
     for (int id : group.textures)
       if (id == texture) return &group;
@@ -60,6 +65,7 @@ void TextureGroupInfo_RemapIndices(const int* ids, int count) {
 }
 
 void TextureGroupInfo_UpdateTextureGroupIDs() {
+  GR_Texture_ForgetDrawPage();
   for (size_t i = 0; i < g_textureGroups.size(); ++i) {
     const bool internal = TextureGroupInfo_IsInternal(g_textureGroups[i]);
     for (int id : g_textureGroups[i].textures) {
@@ -88,6 +94,7 @@ void TextureGroupInfo_RefreshTextureState(int index) {
 }
 
 void TextureGroupInfo_Reset() {
+  GR_Texture_ForgetDrawPage();
   g_textureGroups.clear();
   g_textureGroupView = TextureGroupView{};
 }

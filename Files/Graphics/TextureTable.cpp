@@ -11,6 +11,7 @@
 const QJTPageEntry* g_pFallbackTexture = nullptr;
 int g_TextureDebugMessages = 0;
 TextureSlotView g_textureSlotView;
+DrawPageMemo g_drawPageMemo;
 
 namespace {
 
@@ -27,6 +28,7 @@ TextureTableEntry* SlotOf(int id) {
 
 // The first unused slot, else a new one; cleared and marked in use.
 int TakeSlot() {
+  GR_Texture_ForgetDrawPage();
   size_t id = 0;
   while (id < g_textureSlots.size() && g_textureSlots[id]->inUse) ++id;
   if (id == g_textureSlots.size()) {
@@ -94,6 +96,7 @@ float CoveredPart(int64_t handle, bool wide) {
 }
 
 void ReleaseAll() {
+  GR_Texture_ForgetDrawPage();
   for (auto& slot : g_textureSlots) {
     if (slot != nullptr && Resident(*slot)) Graphics::FreeTexture(slot->texture);
   }
@@ -215,6 +218,7 @@ bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchro
 
 TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, bool synchronous,
                                   bool wholeGroup) {
+  GR_Texture_ForgetDrawPage();  // the caller may change the entry
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return nullptr;
   if (GR_Texture_Exists(id, returnUnloaded, forceLoad, synchronous, wholeGroup)) return entry;
@@ -229,7 +233,10 @@ TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, b
   return entry;
 }
 
-TextureTableEntry* GR_Texture_Get_NoLoad(int id) { return SlotOf(id); }
+TextureTableEntry* GR_Texture_Get_NoLoad(int id) {
+  GR_Texture_ForgetDrawPage();  // the caller may change the entry
+  return SlotOf(id);
+}
 
 int GR_Texture_SlotCount() { return static_cast<int>(g_textureSlots.size()); }
 
@@ -302,6 +309,7 @@ void GR_Texture_StatusChanged(Texture* texture, bool ready) {
 }
 
 void GR_Texture_Free(int id) {
+  GR_Texture_ForgetDrawPage();
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return;
   if (Resident(*entry)) {

@@ -103,6 +103,20 @@ struct TextureSlotView {
 };
 extern TextureSlotView g_textureSlotView;
 
+// The page drawing's inline lookup answered last (DrawPageLookup.h), so the
+// next draw from the same page skips the slot and group tests. Kept while no
+// slot, page or group can have changed: the table and the groups forget it
+// whenever they change one or hand out a pointer through which one can be
+// changed (GR_Texture_Get, GR_Texture_Get_NoLoad, TextureGroupInfo_GetFromIndex
+// and its kin), and the loader when it puts a texture in. No caller keeps
+// such a pointer past its own call. `id` is never a page id while forgotten.
+struct DrawPageMemo {
+  int id = INT32_MIN;
+  TextureTableEntry* page = nullptr;
+};
+extern DrawPageMemo g_drawPageMemo;
+inline void GR_Texture_ForgetDrawPage() { g_drawPageMemo = DrawPageMemo{}; }
+
 // One past the highest slot ever used: ids below it may be in use.
 int GR_Texture_SlotCount();
 Texture* GR_Texture_Get_Surface(int id);

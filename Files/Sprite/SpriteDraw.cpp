@@ -60,6 +60,7 @@ bool FacesAlong(const CullVolume& volume, int i, int axis) {
   const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
   const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
   volume.scale = std::fmax(std::fmax(s0, s1), s2);
+  volume.negatedScale = -volume.scale;
   volume.identity = true;
   for (int i = 0; i < 16; ++i) volume.identity = volume.identity && m[i] == (i % 5 == 0 ? 1.0f : 0.0f);
   const qjFrustum* frustum = Graphics::GetViewFrustum();
@@ -111,7 +112,7 @@ inline const CullVolume& CurrentCullVolume() {
   }
   const float scaled = volume.scale * radius;
 #if defined(__SSE__)
-  if (volume.axisAligned && finite) return AxisAlignedInView(volume, px, py, pz, scaled);
+  if (volume.axisAligned && finite) return AxisAlignedInView(volume, px, py, pz, -scaled);
 #endif
     // All planes without branching: which one culls is unpredictable. Each
     // lane sums in the scalar order, so the answers match the plain loop.

@@ -30,7 +30,8 @@ struct CullVolume {
   uint32_t stamp = 0;
   bool built = false;
   float world[16] = {};
-  float scale = 0.0f;     // the largest axis scale of the world matrix
+  float scale = 0.0f;  // the largest axis scale of the world matrix
+  float negatedScale = -0.0f;
   bool identity = false;  // the world matrix is the identity (the usual 2-D case)
   // The six frustum planes by component, so the six tests run side by side;
   // two more planes nothing lies outside of fill the rows to eight.
@@ -72,14 +73,10 @@ extern CullVolume g_cullVolume;
 
 #if defined(__SSE__)
 // The planes' test for an axis-aligned volume, whose world matrix is the
-// identity. A point with an infinite or NaN coordinate is in view: the full
-// test carries it through the matrix, where a zero times that coordinate
-// makes every plane's sum NaN, and no NaN compares below the limit. Here the
-// limit itself turns NaN for such a point (x - x is 0 for a finite x, NaN
-// otherwise), so no lane compares, without a branch per coordinate; for a
-// finite point the limit is -scaled unchanged.
+// identity, for a point with finite coordinates; `limit` is minus the scaled
+// radius.
 [[gnu::always_inline]] inline bool AxisAlignedInView(const CullVolume& volume, float px, float py, float pz,
-                                                     float scaled) {
+                                                     float limit) {
   // Lanes x, x, y, y and z, z, z, z (the last two against d = infinity).
   const __m128 xxyy = _mm_set_ps(py, py, px, px);
   const __m128 first = _mm_add_ps(_mm_xor_ps(xxyy, _mm_load_ps(reinterpret_cast<const float*>(volume.flip))),
@@ -87,9 +84,19 @@ extern CullVolume g_cullVolume;
   const __m128 second =
       _mm_add_ps(_mm_xor_ps(_mm_set1_ps(pz), _mm_load_ps(reinterpret_cast<const float*>(volume.flip + 4))),
                  _mm_load_ps(volume.d + 4));
-  const float notFinite = ((px - px) + (py - py)) + (pz - pz);
-  const __m128 limit = _mm_set1_ps(-scaled + notFinite);
-  return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limit), _mm_cmplt_ps(second, limit))) == 0;
+  const __m128 limits = _mm_set1_ps(limit);
+  return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limits), _mm_cmplt_ps(second, limits))) == 0;
+}
+
+// The same test for any point. One with an infinite or NaN coordinate is in
+// view: the full test carries it through the matrix, where a zero times that
+// coordinate makes every plane's sum NaN, and no NaN compares below the
+// limit. The lanes answer "in view" for nearly every drawn point, so the
+// finiteness is asked only of a point they would cull.
+[[gnu::always_inline]] inline bool AxisAlignedInViewAnyPoint(const CullVolume& volume, float px, float py,
+                                                             float pz, float limit) {
+  if (__builtin_expect(AxisAlignedInView(volume, px, py, pz, limit), 1)) return true;
+  return !(std::isfinite(px) && std::isfinite(py) && std::isfinite(pz));
 }
 
 // The commonest sprite draw whole, without a call: a bitmap sprite without
@@ -111,7 +118,8 @@ extern CullVolume g_cullVolume;
     if (volume.axisAlignedStamp != Graphics::m_MatrixStamp || Graphics::m_ViewFrustumDirty) return false;
     const float cull = float(sprite->i_cullRadius);
     const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
-    if (!AxisAlignedInView(volume, x, y, z, volume.scale * radius)) return true;
+    // -(scale * radius), the product's rounding being the same either sign.
+    if (!AxisAlignedInViewAnyPoint(volume, x, y, z, volume.negatedScale * radius)) return true;
   }
   // Other colours and alphas need GetColourArray's call: the full path's.
   if (Graphics::CachedWhite(colour, alpha) == nullptr) return false;

@@ -94,6 +94,7 @@ Texture* CreatePageTexture(STextureLoadRequest* request, TextureTableEntry* entr
   entry->inverseTextureHeight = info.height != 0 ? 1.0f / float(info.height) : 0.0f;
   entry->texture = texture;
   entry->placeholder = false;
+  GR_Texture_ForgetDrawPage();
   return texture;
 }
 

@@ -2,6 +2,7 @@
 // a draw that goes straight into the open batch writes the same vertices as
 // one that asks the back end for room, whatever path the draw takes.
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -168,4 +169,57 @@ TEST_F(SpriteBatchTest, APageOfADynamicGroupStillLoadingIsAskedForOnEveryDraw) {
   TextureGroupInfo_Reset();
 }
 
+// Drawing keeps the page it found for the next draw from it; whatever changes
+// the page or its group in between is seen by the next draw all the same.
+TEST_F(SpriteBatchTest, APageDrawnBeforeIsTestedAgainAfterThePageOrItsGroupChanges) {
+  auto dynamicGroup = [this](bool loaded) {
+    TextureGroupInfo group;
+    group.loadType = kTextureGroupDynamic;
+    group.textures = {page};
+    std::vector<TextureGroupInfo> groups;
+    groups.push_back(group);
+    TextureGroupInfo_Set(std::move(groups));
+    TextureGroupInfo_UpdateTextureGroupIDs();
+    TextureGroupInfo_GetFromIndex(0)->loaded = loaded;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // ahead of the first draw
+    std::function<void()> change;  // between the two draws
+    int groupRequests;             // asked for by the second draw
+    int vertices;                  // both draws together
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, [] {}, 0, 12},
+      {"the group is unloaded", [&] { dynamicGroup(true); },
+       [] { TextureGroupInfo_GetFromIndex(0)->loaded = false; }, 1, 12},
+      {"the page joins a dynamic group still loading", [] {}, [&] { dynamicGroup(false); }, 1, 12},
+      {"the page is freed", [] {}, [this] { GR_Texture_Free(page); }, 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroupLoader loader;
+    TextureTable_SetLoader(&loader);
+    c.before();
+    CSprite* sprite = Sprite_Data(0);
+    RecordingGL_ClearCalls();
+    sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    ASSERT_EQ(loader.groupRequests, 0);
+    c.change();
+    sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(loader.groupRequests, c.groupRequests);
+    Graphics::Flush();
+    int vertices = 0;
+    for (const GLCall& call : RecordingGL_Calls("DrawArrays")) vertices += int(call.args[2]);
+    EXPECT_EQ(vertices, c.vertices);
+    TextureTable_SetLoader(nullptr);
+    TextureGroupInfo_Reset();
+    // A fresh page for the next case, which the sprite's entries name again.
+    GR_Texture_Free(page);
+    const std::vector<uint8_t> pixels(size_t(64) * 64 * 4, 0xFF);
+    ASSERT_EQ(
+        GR_Texture_Create_And_Fill(64, 64, pixels.data(), unsigned(pixels.size()), eTextureFormat_RGBA8, 0),
+        page);
+  }
+}
 }  // namespace
