@@ -50,6 +50,7 @@ enum : uint32_t {
   kTexFlag_Ready = 0x080,        // the device object exists
   kTexFlag_Depth = 0x200,        // depth texture
   kTexFlag_OwnMipChain = 0x400,  // the file data carries its own mip chain (DDS)
+  kTexFlag_Opaque = 0x800,       // every texel of the device object has alpha 255
 };
 
 // Mip-map mode of a stage (sampler state 9).

@@ -13,6 +13,7 @@
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTargetPool.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
@@ -259,7 +260,7 @@ bool GL_OpenWindow(int width, int height, int flags) {
   GL_CheckError("GLError  #2");
   g_GL.Enable(GL_SCISSOR_TEST);
   GL_CheckError("GLError  #3");
-  g_GL.Disable(GL_BLEND);
+  GL_SetBlendEnabled(false);
   GL_CheckError("GLError  #4");
   g_GL.Disable(GL_CULL_FACE);
   GL_CheckError("GLError  #5");

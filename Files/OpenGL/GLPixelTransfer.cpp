@@ -232,6 +232,7 @@ void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int 
   GLUnread_GiveStorage(t);
   // Uploaded pixels are real whether or not drawing is dropped.
   if (x0 == 0 && y0 == 0 && width == t->m_Width && height == t->m_Height) GLUnread_TargetWrittenWhole(t);
+  t->m_Flags &= ~kTexFlag_Opaque;
   GL_BindForUpload(t->m_GLTexture);
   if (x >= 0 && y >= 0 && width == w && height == h) {
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, p.format, p.type, pixels);

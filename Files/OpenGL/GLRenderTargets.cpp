@@ -270,6 +270,8 @@ namespace {
 // recorded as new for the framebuffer records and the undrawn tracking
 // whether or not the name served a freed target.
 void MakeTargetFramebuffer(Texture* t, uint32_t framebuffer) {
+  // Drawing may leave any alpha in it.
+  t->m_Flags &= ~kTexFlag_Opaque;
   GL_BindForUpload(t->m_GLTexture);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -54,6 +54,7 @@ constexpr float kSmallestPointRange = 0.001f;
 
 GLenum g_SrcBlend = GL_ONE, g_DestBlend = GL_ZERO, g_SrcBlendAlpha = GL_ONE, g_DestBlendAlpha = GL_ZERO;
 GLenum g_BlendEquation = GL_FUNC_ADD, g_BlendEquationAlpha = GL_FUNC_ADD;
+bool g_BlendOn = false;  // what GL_BLEND is in OpenGL
 int g_StencilFail = 1, g_StencilZFail = 1, g_StencilPass = 1;
 int g_StencilFunc = 8, g_StencilRef = 0;
 uint32_t g_StencilMask = 0xFFFFFFFF;
@@ -358,6 +359,22 @@ int ConvertCull(int mode) {
 
 float ConvertFogMode(int mode) { return mode == 0 ? 0.0f : float(GL_LINEAR); }
 
+void GL_SetBlendEnabled(bool on) {
+  EnableIf(GL_BLEND, on);
+  g_BlendOn = on;
+}
+
+bool GL_BlendWritesOpaqueSourceAsIs() {
+  if (!g_BlendOn || g_BlendEquation != GL_FUNC_ADD || g_BlendEquationAlpha != GL_FUNC_ADD) return false;
+  // With source alpha 1: source x (1 or alpha) + target x (0 or 1 - alpha)
+  // is the source, for the colour and for the alpha.
+  auto keepsSource = [](GLenum source, GLenum target) {
+    return (source == GL_SRC_ALPHA || source == GL_ONE) &&
+           (target == GL_ONE_MINUS_SRC_ALPHA || target == GL_ZERO);
+  };
+  return keepsSource(g_SrcBlend, g_DestBlend) && keepsSource(g_SrcBlendAlpha, g_DestBlendAlpha);
+}
+
 void GL_SetRenderState(int state, uint32_t v) {
   switch (state) {
     case eRenderState_ZTestEnable:
@@ -387,7 +404,7 @@ void GL_SetRenderState(int state, uint32_t v) {
       g_AlphaRef = v;
       break;
     case eRenderState_AlphaBlendEnable:
-      EnableIf(GL_BLEND, v != 0);
+      GL_SetBlendEnabled(v != 0);
       break;
     case eRenderState_FogEnable:
       g_FogState = v != 0;
@@ -635,6 +652,7 @@ void GLStates_Reset() {
   g_bManualClear = false;
   g_SrcBlend = GL_ONE, g_DestBlend = GL_ZERO, g_SrcBlendAlpha = GL_ONE, g_DestBlendAlpha = GL_ZERO;
   g_BlendEquation = g_BlendEquationAlpha = GL_FUNC_ADD;
+  g_BlendOn = false;
   g_StencilFail = g_StencilZFail = g_StencilPass = 1;
   g_StencilFunc = 8;
   g_StencilRef = 0;

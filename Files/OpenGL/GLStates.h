@@ -57,6 +57,12 @@ int ConvertCull(int mode);
 float ConvertFogMode(int mode);
 
 void GL_SetRenderState(int state, uint32_t value);
+// Switches GL_BLEND, keeping track of it.
+void GL_SetBlendEnabled(bool on);
+// Whether blending is on and writes a source of alpha 1 unchanged (the
+// usual alpha blend, or one-zero, added), so that drawing such a source
+// without blending gives the same pixels.
+bool GL_BlendWritesOpaqueSourceAsIs();
 // Stages 0-7 only.
 void GL_SetSamplerState(int stage, int state, uint32_t value);
 

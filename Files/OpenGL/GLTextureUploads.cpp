@@ -26,6 +26,18 @@ constexpr GLint kRGBA8Internal = GL_RGBA8;
 PVRTextureUpload g_pvrUpload = nullptr;
 bool g_pvrUnsupportedLogged = false;
 
+// Marks a texture whose 8-bit RGBA level 0 has alpha 255 everywhere: the
+// batch may then draw it without blending. Mips built from opaque texels are
+// opaque; a chain of the file's own may not be.
+void MarkIfOpaque(Texture* t, const uint8_t* rgba, int w, int h) {
+  if (rgba == nullptr || w <= 0 || h <= 0 || (t->m_Flags & kTexFlag_OwnMipChain) != 0) return;
+  const size_t count = size_t(w) * size_t(h);
+  for (size_t i = 0; i < count; ++i) {
+    if (rgba[i * 4 + 3] != 0xFF) return;
+  }
+  t->m_Flags |= kTexFlag_Opaque;
+}
+
 GLuint UploadRGBA(Texture* t, int mips, const uint8_t* rgba, int w, int h) {
   GLuint name = 0;
   g_GL.GenTextures(1, &name);
@@ -33,6 +45,7 @@ GLuint UploadRGBA(Texture* t, int mips, const uint8_t* rgba, int w, int h) {
   g_GL.TexImage2D(GL_TEXTURE_2D, 0, kRGBA8Internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   t->m_GLTexture = name;
   t->m_Flags |= kTexFlag_RGBA8Upload;
+  MarkIfOpaque(t, rgba, w, h);
   if (Texture_WantsGeneratedMips(t, mips)) GenerateMips(t, w, h, 4, rgba);
   return name;
 }
@@ -235,6 +248,7 @@ void CreateFromPixels(Texture* t, int mips) {
   t->m_GLTexture = name;
   if (t->m_Format == eTextureFormat_RGBA8) {
     t->m_Flags |= kTexFlag_RGBA8Upload;
+    if (upload) MarkIfOpaque(t, t->m_pPixels, t->m_Width, t->m_Height);
     if (Texture_WantsGeneratedMips(t, mips)) GenerateMips(t, t->m_Width, t->m_Height, 4, t->m_pPixels);
   }
   GL_CheckError("GLError  #4");
@@ -261,6 +275,7 @@ bool Texture_WantsGeneratedMips(const Texture* t, int mips) {
 
 void _CreateTexture(Texture* t, bool bindBlankFirst, int mips, const uint8_t* rgba, int w, int h) {
   if (t == nullptr) return;
+  t->m_Flags &= ~kTexFlag_Opaque;
   // The blank texture is what binding "blank first" would create.
   if (bindBlankFirst && t != g_pBlankTexture) _InvalidateTextureState();
   bool ready = true;

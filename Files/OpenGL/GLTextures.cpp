@@ -309,6 +309,7 @@ bool GL_UpdateRegion(Texture* t, int x, int y, int w, int h) {
   ConvertTexFormat(t->m_Format, &internalFormat, &glFormat, &glType);
   _InvalidateTextureState();
   GL_BindForUpload(t->m_GLTexture);
+  t->m_Flags &= ~kTexFlag_Opaque;
   g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, glFormat, glType, block);
   QJ_MEM_FREE(block);
   return true;

@@ -8,9 +8,11 @@
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -94,6 +96,27 @@ void BindBuiltinLayout(const GLSLShader* shader, const uint8_t* data, int format
   point(shader->attributes[kA_Colour], 4, GL_UNSIGNED_BYTE, GL_TRUE, colourOffset);
   if (format != kLayoutColour) point(shader->attributes[kA_TextureCoord], 2, GL_FLOAT, GL_FALSE, uvOffset);
   if (normal) point(shader->attributes[kA_Normal], 3, GL_FLOAT, GL_FALSE, 12);
+}
+
+// Whether every vertex of a layout-24 run has colour alpha 255.
+bool EveryVertexOpaque(const uint8_t* data, int first, int count) {
+  constexpr size_t kAlphaByte = 15;
+  const uint8_t* alpha = data + size_t(first) * kLayoutTextured + kAlphaByte;
+  for (int i = 0; i < count; ++i, alpha += kLayoutTextured) {
+    if (*alpha != 0xFF) return false;
+  }
+  return true;
+}
+
+// The built-in program multiplies the texel by the vertex colour: with both
+// alphas 255 every fragment has alpha 1, which a blend that writes such a
+// source as it is (GL_BlendWritesOpaqueSourceAsIs) leaves unchanged. Drawn
+// without blending, the pixels are the same and the driver need not read
+// the target for each fragment.
+bool DrawsOpaque(const Texture* texture, const uint8_t* data, int first, int count, int format) {
+  return format == kLayoutTextured && data != nullptr && texture != nullptr &&
+         (texture->m_Flags & kTexFlag_Opaque) != 0 && Shader_Active() == nullptr &&
+         GL_BlendWritesOpaqueSourceAsIs() && EveryVertexOpaque(data, first, count);
 }
 
 int BuiltinAttributeOfUsage(const GLSLShader* shader, int usage) {
@@ -263,7 +286,8 @@ void VertexBatch_DrawArrayEx(int type, int count, const void* data, int format) 
 void _DrawArray(int type, int count, int first, const void* data, int format) {
   // Into a target nobody reads, or from pixels never drawn: dropped.
   const int stage = g_DefaultTextureStage;
-  if (!GLUnread_DrawGoesAhead(stage >= 0 && stage < kTextureStages ? _pLastTexture[stage] : nullptr)) return;
+  Texture* texture = stage >= 0 && stage < kTextureStages ? _pLastTexture[stage] : nullptr;
+  if (!GLUnread_DrawGoesAhead(texture)) return;
   const GLenum mode = VertexBatch_GLMode(type);
   const GLSLShader* shader = StartShaderBlock(format);
   if (shader == nullptr) return;
@@ -274,7 +298,10 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   } else {
     BindBuiltinLayout(shader, bytes, format);
   }
+  const bool unblended = DrawsOpaque(texture, bytes, first, count, format);
+  if (unblended) GL_SetBlendEnabled(false);
   g_GL.DrawArrays(mode, first, count);
+  if (unblended) GL_SetBlendEnabled(true);
   EndShaderBlock();
 }
 

@@ -56,14 +56,15 @@ std::vector<FormatCase> FormatCases() {
   auto gifPixels = Decoded(
       [&](int* w, int* h) { return ReadGIFFile(gifFile.data(), int(gifFile.size()), w, h, false, true); },
       FreeGIFFile);
-  cases.push_back({"gif", gifFile, 4, 3, eTextureFormat_RGBA8, kReadyAndRGBA, gifPixels});
+  // No transparent index and no alpha in a JPEG: every texel is opaque.
+  cases.push_back({"gif", gifFile, 4, 3, eTextureFormat_RGBA8, kReadyAndRGBA | kTexFlag_Opaque, gifPixels});
 
   Bytes rgb;
   for (size_t i = 0; i < image.rgba.size(); i += 4) rgb.insert(rgb.end(), &image.rgba[i], &image.rgba[i + 3]);
   Bytes jpeg = EncodeJPEG(7, 5, 3, rgb, 90);
   auto jpegPixels = Decoded(
       [&](int* w, int* h) { return ReadJPEGFile(jpeg.data(), int(jpeg.size()), w, h, false); }, FreeJPEGFile);
-  cases.push_back({"jpeg", jpeg, 7, 5, eTextureFormat_RGBA8, kReadyAndRGBA, jpegPixels});
+  cases.push_back({"jpeg", jpeg, 7, 5, eTextureFormat_RGBA8, kReadyAndRGBA | kTexFlag_Opaque, jpegPixels});
 
   cases.push_back(
       {"raw kind 0", RawFile(7, 5, 0, image.rgba), 7, 5, eTextureFormat_RGBA8, kReadyAndRGBA, image.rgba});
