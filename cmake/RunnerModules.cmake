@@ -110,39 +110,6 @@ endfunction()
 # ALONE names files that compile as units of their own rather than in the
 # suite's unity batches, because a file-local name of theirs clashes with
 # another file's.
-# Test slots. scripts/test runs CTest with two slots per core; an entry that
-# computes holds two (PROCESSORS 2, the default every test folder gets), one
-# that mostly waits on wall-clock time (sleeps and time-outs it checks, paced
-# frames, programs it starts and waits on) holds one. So on two cores two
-# computing entries run at once, as before, or one beside two waiting ones,
-# or four waiting ones: the waits overlap without starving the entries that
-# compute. The waiting entries are listed in tests/CMakeLists.txt.
-function(runner_test_slots)
-  get_property(deferred DIRECTORY PROPERTY RUNNER_TEST_SLOTS_DEFERRED)
-  if(NOT deferred)
-    set_property(DIRECTORY PROPERTY RUNNER_TEST_SLOTS_DEFERRED TRUE)
-    cmake_language(DEFER CALL _runner_test_slots_default)
-  endif()
-endfunction()
-
-# At the end of a folder: every test of it named in the global property
-# RUNNER_WAITING_TESTS (tests/CMakeLists.txt) holds one slot, every other
-# that says nothing two; a test that sets PROCESSORS itself keeps it.
-function(_runner_test_slots_default)
-  get_property(waiting GLOBAL PROPERTY RUNNER_WAITING_TESTS)
-  get_property(tests DIRECTORY PROPERTY TESTS)
-  foreach(test IN LISTS tests)
-    get_test_property(${test} PROCESSORS slots)
-    if(slots)
-      continue()
-    elseif(test IN_LIST waiting)
-      set_tests_properties(${test} PROPERTIES PROCESSORS 1)
-    else()
-      set_tests_properties(${test} PROPERTIES PROCESSORS 2)
-    endif()
-  endforeach()
-endfunction()
-
 function(runner_test module)
   cmake_parse_arguments(T "" "SHARDS;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
   if(NOT T_SOURCES)
@@ -169,7 +136,6 @@ function(runner_test module)
   if("threaded" IN_LIST T_LABELS)
     add_dependencies(threaded_tests ${target})
   endif()
-  runner_test_slots()
   if(NOT RUNNER_TEST_CASES)
     # The whole suite runs in one process. Starting a sanitizer-built suite
     # (relocating its libraries, the sanitizers' set-up, the leak scan at exit)
@@ -208,7 +174,7 @@ function(runner_test module)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     TEST_PREFIX "${module}."
-    PROPERTIES LABELS ${label} TIMEOUT 300 PROCESSORS 2)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
 # runner_build_paths(<target> NAME path ...): paths of the build folder (a
