@@ -53,6 +53,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Shader/ShaderTable.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
@@ -161,6 +162,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", FINALIZE_Tileset},
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
+    // The shader records read from the game file (no device objects).
+    {"Shader_Quit", Shader_Quit},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", FINALIZE_Font_Main},

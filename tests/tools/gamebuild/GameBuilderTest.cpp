@@ -161,6 +161,9 @@ TEST_F(BuiltGame, TheRunnerProgramStartsTheBundleHeadless) {
   EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Error on load"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Failed to load"), std::string::npos) << run.output;
+  // Stopped with SIGTERM, it ends cleanly: under the sanitizers that also
+  // means every record read from the file (shaders included) was freed.
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 // The data file with `room` moved to the front of its room order, the rest
