@@ -19,9 +19,13 @@
 // and the one whose draw reads the arguments as numbers, tests the cull
 // volume once, lets the batch's state changes close the quad lane and
 // writes the quad four lanes at a time 155 us, 3.49x (3.55, 3.49, 3.42x).
-// What is left is spread over the call's dispatch and argument reads, the
-// cull, the page lookup and the other checks, and the vertex writes; the aim
-// of 2x is not reached.
+// On 2026-12-18 (load average 14 to 16), that build 161 us, 3.52x (3.64,
+// 3.52, 3.43x) against 153 us, 3.31x (3.39, 3.28, 3.31x) for the one that
+// keeps the page found for the next draw from it and asks the finiteness of
+// a point only when the cull's lanes would cull it: 252 instructions a
+// sprite in the built-in where there were 272. What is left is spread over
+// the call's dispatch and argument reads, the cull, the remaining checks and
+// the vertex writes; the aim of 2x is not reached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
