@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
@@ -24,8 +25,13 @@ inline TextureTableEntry* GR_Texture_LookUpDrawablePage(int id) {
 // memory whose group (if any) is not a dynamic one waiting to come whole,
 // without the call. Null when the call must answer. The page found is kept
 // (g_drawPageMemo), so a run of draws from one page tests it once.
-inline TextureTableEntry* GR_Texture_DrawablePage(int id) {
-  if (__builtin_expect(id == g_drawPageMemo.id, 1)) return g_drawPageMemo.page;
+// The id is a page entry's (16 bits), so it never matches a forgotten memo.
+inline TextureTableEntry* GR_Texture_DrawablePage(int16_t id) {
+  if (__builtin_expect(id == g_drawPageMemo.id, 1)) {
+    TextureTableEntry* kept = g_drawPageMemo.page;
+    if (kept == nullptr) __builtin_unreachable();  // kept only when found
+    return kept;
+  }
   TextureTableEntry* entry = GR_Texture_LookUpDrawablePage(id);
   if (entry != nullptr) g_drawPageMemo = DrawPageMemo{id, entry};
   return entry;

@@ -31,12 +31,21 @@ inline void QuadLane_Close() { g_QuadLane.limit = 0; }
 
 // Room for one quad's six vertices drawn with `texture`, or null when the
 // caller must ask Graphics::AllocVerts (kPrimTriangleList, format 24, 6).
-inline void* QuadLane_Take(void* texture) {
+// Split in two for a caller that tests before it takes: whether the lane
+// takes a quad drawn with `texture`, and the room for one it takes (never
+// null: the lane opens only onto the batch's vertex memory).
+inline bool QuadLane_Takes(const void* texture) {
+  const QuadLane& lane = g_QuadLane;
+  return lane.count + 6 <= lane.limit && lane.texture == texture;
+}
+inline void* QuadLane_TakeAccepted() {
   QuadLane& lane = g_QuadLane;
-  if (lane.count + 6 > lane.limit || lane.texture != texture) return nullptr;
   void* room = lane.vertices + size_t(lane.count) * size_t(kQuadLaneVertexSize);
   lane.count += 6;
   return room;
+}
+inline void* QuadLane_Take(void* texture) {
+  return QuadLane_Takes(texture) ? QuadLane_TakeAccepted() : nullptr;
 }
 
 // Room for one quad's six vertices drawn with `texture`: the lane's, else the

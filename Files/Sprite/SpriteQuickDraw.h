@@ -63,11 +63,10 @@ extern CullVolume g_cullVolume;
   const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
   if (page == nullptr) return false;
   const uint32_t* colours = Graphics::ColourWords(colour, alpha);
-  void* room = QuadLane_Take(page->texture);
-  if (room == nullptr) return false;
-  TexturedQuad::WriteEntryOnPage(static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale,
-                                 yscale, radians, TexturedQuad::kRotationThreshold, page->inverseTextureWidth,
-                                 page->inverseTextureHeight, GR_Depth, colours);
+  if (!QuadLane_Takes(page->texture)) return false;
+  TexturedQuad::WriteEntryOnPage(static_cast<TexturedQuad::Vertex*>(QuadLane_TakeAccepted()), entry, xo, yo,
+                                 x, y, xscale, yscale, radians, TexturedQuad::kRotationThreshold,
+                                 page->inverseTextureWidth, page->inverseTextureHeight, GR_Depth, colours);
   return true;
 }
 

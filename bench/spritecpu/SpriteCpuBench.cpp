@@ -19,9 +19,17 @@
 // and the one whose draw reads the arguments as numbers, tests the cull
 // volume once, lets the batch's state changes close the quad lane and
 // writes the quad four lanes at a time 155 us, 3.49x (3.55, 3.49, 3.42x).
-// What is left is spread over the call's dispatch and argument reads, the
-// cull, the page lookup and the other checks, and the vertex writes; the aim
-// of 2x is not reached.
+// On 2026-12-18, three sets (load average 14 to 16, 9 to 10, 3 to 4): that
+// build 161, 155 and 138 us, 3.52x (3.64, 3.52, 3.43x), 3.47x (3.25, 3.47,
+// 3.72x) and 3.50x (3.50, 3.83, 3.46x); the one that keeps the page found
+// for the next draw from it and asks the finiteness of a point only when the
+// cull's lanes would cull it 153, 145 and 129 us, 3.31x (3.39, 3.28, 3.31x),
+// 3.28x (3.28, 3.30, 3.19x) and 3.25x (3.30, 3.18, 3.25x); with the lane
+// tested before room is taken (the last two sets) 145 and 128 us, 3.23x
+// (3.23, 3.21, 3.37x) and 3.18x (3.16, 3.18, 3.30x). 247 instructions a
+// sprite in the built-in where there were 272. What is left is spread over
+// the call's dispatch and argument reads, the cull, the remaining checks and
+// the vertex writes; the aim of 2x is not reached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
