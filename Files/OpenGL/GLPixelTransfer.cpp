@@ -112,7 +112,6 @@ uint8_t* CopyFromCPUPixels(Texture* t, int x, int y, int w, int h, int bytes, bo
   return out;
 }
 
-// Depth textures share one attachment point with the stencil when packed.
 // Reverses the order of `h` rows of `row` bytes in place: the window's rows
 // come bottom up.
 void FlipRows(uint8_t* pixels, size_t row, int h) {
@@ -126,6 +125,7 @@ void FlipRows(uint8_t* pixels, size_t row, int h) {
   }
 }
 
+// Depth textures share one attachment point with the stencil when packed.
 GLenum DepthAttachment() {
   return g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
@@ -149,9 +149,9 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + w, targetW);
   const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + h, targetH);
   if (left == x && top == y && right - left == w && bottom - top == h) {
-    // The whole rectangle lies inside the target (a screenshot, every frame
-    // a game saves the screen): the driver writes every byte, so neither a
-    // cleared buffer nor a second one for the rows is needed.
+    // The whole rectangle lies inside the target (any screenshot): the
+    // driver writes every byte, so neither a cleared buffer nor a second one
+    // for the rows is needed.
     g_GL.ReadPixels(x, int(window ? targetH - bottom : top), w, h, p.format, p.type, pixels);
     if (window) FlipRows(pixels, row, h);
     if (format != nullptr) *format = int(targetFormat);
