@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
@@ -111,6 +112,19 @@ uint8_t* CopyFromCPUPixels(Texture* t, int x, int y, int w, int h, int bytes, bo
   return out;
 }
 
+// Reverses the order of `h` rows of `row` bytes in place: the window's rows
+// come bottom up.
+void FlipRows(uint8_t* pixels, size_t row, int h) {
+  std::vector<uint8_t> spare(row);
+  for (int a = 0, b = h - 1; a < b; ++a, --b) {
+    uint8_t* upper = pixels + size_t(a) * row;
+    uint8_t* lower = pixels + size_t(b) * row;
+    std::memcpy(spare.data(), upper, row);
+    std::memcpy(upper, lower, row);
+    std::memcpy(lower, spare.data(), row);
+  }
+}
+
 // Depth textures share one attachment point with the stencil when packed.
 GLenum DepthAttachment() {
   return g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
@@ -129,14 +143,23 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   const size_t bytes = size_t(p.bytes), row = size_t(w) * bytes;
   auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
   if (pixels == nullptr) return nullptr;
-  // OpenGL leaves pixels outside the target undefined: they read as
-  // transparent black, and only the part inside the target is read.
-  std::memset(pixels, 0, row * size_t(h));
   const bool window = g_RenderTargetActive == 1;
   const int64_t targetW = window ? g_DeviceWidth : g_CurrFBOWidth;
   const int64_t targetH = window ? g_DeviceHeight : g_CurrFBOHeight;
   const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + w, targetW);
   const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + h, targetH);
+  if (left == x && top == y && right - left == w && bottom - top == h) {
+    // The whole rectangle lies inside the target (any screenshot): the
+    // driver writes every byte, so neither a cleared buffer nor a second one
+    // for the rows is needed.
+    g_GL.ReadPixels(x, int(window ? targetH - bottom : top), w, h, p.format, p.type, pixels);
+    if (window) FlipRows(pixels, row, h);
+    if (format != nullptr) *format = int(targetFormat);
+    return pixels;
+  }
+  // OpenGL leaves pixels outside the target undefined: they read as
+  // transparent black, and only the part inside the target is read.
+  std::memset(pixels, 0, row * size_t(h));
   if (left < right && top < bottom) {
     const int cw = int(right - left), ch = int(bottom - top);
     const size_t readRow = size_t(cw) * bytes;

@@ -531,22 +531,31 @@ TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreR
 
 namespace {
 
+// Rectangles inside the window, including the whole of it (a screenshot) and
+// an odd number of rows, whose middle row stays in place.
 TEST_F(ReadBackTest, AGrabbedRectangleComesBackTopRowFirst) {
   FillRect(0, 0, 64, 2, kRed);    // the top two rows
   FillRect(0, 2, 64, 48, kBlue);  // the rest
   Graphics::Flush();
-  int width = 3, height = 4, format = 0;
-  uint8_t* pixels = Graphics::GrabScreenRect(64, 48, 10, 0, &width, &height, &format);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(format, 6);
-  ASSERT_EQ(width, 3);
-  ASSERT_EQ(height, 4);
-  std::vector<uint32_t> grabbed(12);
-  std::memcpy(grabbed.data(), pixels, grabbed.size() * 4);
-  QJ_MEM_FREE(pixels);
-  const std::vector<uint32_t> expected = {kRed,  kRed,  kRed,  kRed,  kRed,  kRed,
-                                          kBlue, kBlue, kBlue, kBlue, kBlue, kBlue};
-  EXPECT_EQ(grabbed, expected);
+  struct Case {
+    int x, y, w, h;
+  };
+  for (const Case& c : {Case{10, 0, 3, 4}, Case{0, 0, 64, 48}, Case{5, 1, 2, 3}, Case{63, 47, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+    int width = c.w, height = c.h, format = 0;
+    uint8_t* pixels = Graphics::GrabScreenRect(64, 48, c.x, c.y, &width, &height, &format);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(format, 6);
+    ASSERT_EQ(width, c.w);
+    ASSERT_EQ(height, c.h);
+    std::vector<uint32_t> grabbed(size_t(c.w) * size_t(c.h));
+    std::memcpy(grabbed.data(), pixels, grabbed.size() * 4);
+    QJ_MEM_FREE(pixels);
+    std::vector<uint32_t> expected;
+    for (int row = c.y; row < c.y + c.h; ++row)
+      expected.insert(expected.end(), size_t(c.w), row < 2 ? kRed : kBlue);
+    EXPECT_EQ(grabbed, expected);
+  }
 }
 
 }  // namespace
