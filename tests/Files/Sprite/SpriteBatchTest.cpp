@@ -53,6 +53,18 @@ class SpriteBatchTest : public RecordedGLTest {
     RecordedGLTest::TearDown();
   }
 
+  // Puts the page alone in a dynamic texture group, loaded or not.
+  void UseDynamicGroup(bool loaded) {
+    TextureGroupInfo group;
+    group.loadType = kTextureGroupDynamic;
+    group.textures = {page};
+    std::vector<TextureGroupInfo> groups;
+    groups.push_back(group);
+    TextureGroupInfo_Set(std::move(groups));
+    TextureGroupInfo_UpdateTextureGroupIDs();
+    TextureGroupInfo_GetFromIndex(0)->loaded = loaded;
+  }
+
   int page = -1;
   std::vector<uint8_t> m_image;
 };
@@ -150,14 +162,7 @@ class GroupLoader : public ITextureLoader {
 TEST_F(SpriteBatchTest, APageOfADynamicGroupStillLoadingIsAskedForOnEveryDraw) {
   GroupLoader loader;
   TextureTable_SetLoader(&loader);
-  TextureGroupInfo group;
-  group.loadType = kTextureGroupDynamic;
-  group.textures = {page};
-  std::vector<TextureGroupInfo> groups;
-  groups.push_back(group);
-  TextureGroupInfo_Set(std::move(groups));
-  TextureGroupInfo_UpdateTextureGroupIDs();
-  ASSERT_FALSE(TextureGroupInfo_GetFromIndex(0)->loaded);
+  UseDynamicGroup(false);
   CSprite* sprite = Sprite_Data(0);
   for (int i = 0; i < 3; ++i) sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
   EXPECT_EQ(loader.groupRequests, 3);
@@ -172,16 +177,6 @@ TEST_F(SpriteBatchTest, APageOfADynamicGroupStillLoadingIsAskedForOnEveryDraw) {
 // Drawing keeps the page it found for the next draw from it; whatever changes
 // the page or its group in between is seen by the next draw all the same.
 TEST_F(SpriteBatchTest, APageDrawnBeforeIsTestedAgainAfterThePageOrItsGroupChanges) {
-  auto dynamicGroup = [this](bool loaded) {
-    TextureGroupInfo group;
-    group.loadType = kTextureGroupDynamic;
-    group.textures = {page};
-    std::vector<TextureGroupInfo> groups;
-    groups.push_back(group);
-    TextureGroupInfo_Set(std::move(groups));
-    TextureGroupInfo_UpdateTextureGroupIDs();
-    TextureGroupInfo_GetFromIndex(0)->loaded = loaded;
-  };
   struct Case {
     const char* name;
     std::function<void()> before;  // ahead of the first draw
@@ -191,9 +186,9 @@ TEST_F(SpriteBatchTest, APageDrawnBeforeIsTestedAgainAfterThePageOrItsGroupChang
   };
   const Case cases[] = {
       {"nothing changes", [] {}, [] {}, 0, 12},
-      {"the group is unloaded", [&] { dynamicGroup(true); },
+      {"the group is unloaded", [this] { UseDynamicGroup(true); },
        [] { TextureGroupInfo_GetFromIndex(0)->loaded = false; }, 1, 12},
-      {"the page joins a dynamic group still loading", [] {}, [&] { dynamicGroup(false); }, 1, 12},
+      {"the page joins a dynamic group still loading", [] {}, [this] { UseDynamicGroup(false); }, 1, 12},
       {"the page is freed", [] {}, [this] { GR_Texture_Free(page); }, 0, 6},
   };
   for (const Case& c : cases) {
