@@ -388,8 +388,10 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
   RenderBufferEntry& current = Current();
   if (stage > 0) {
     if (current.framebuffer != 0 && current.framebuffer != g_defaultFramebuffer) {
-      // An extra target is written by whatever draws into the framebuffer.
+      // An extra target is written by whatever draws into the framebuffer,
+      // which may leave any alpha in it.
       GLUnread_GiveStorage(colour);
+      colour->m_Flags &= ~kTexFlag_Opaque;
       g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + stage, GL_TEXTURE_2D,
                                 colour->m_GLTexture, 0);
       GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);

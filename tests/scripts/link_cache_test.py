@@ -403,8 +403,13 @@ class ArchiveCacheTest(unittest.TestCase):
             checkout.change("spare.c", "int spare_value(void) { return 8; }\n")
             return {}
 
+        def change_mode(checkout):
+            os.chmod(os.path.join(checkout.build, "spare.o"), 0o600)
+            return {}
+
         cases = [
             ("a member's content", change_member),
+            ("a member's permissions", change_mode),
             ("the members' order", lambda checkout: {"members": ("spare.o", "member.o")}),
             ("a thin archive", lambda checkout: {"operation": "qcT"}),
             ("another ranlib", lambda checkout: {"ranlib": "ranlib"}),

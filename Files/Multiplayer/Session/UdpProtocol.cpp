@@ -146,6 +146,7 @@ void UdpProtocol::Reset() {
   _sync_request_time = 0;
   _shutdown_time = 0;
   _peer_synchronizing = false;
+  _peer_ran = false;
   _disconnect_event_sent = false;
   _disconnect_notify_sent = false;
   _next_send_seq = 0;
@@ -279,7 +280,10 @@ void UdpProtocol::HandleMsg(const UdpMsg& msg, int len) {
   if (!handled) return;
   _last_recv_time = Now();
   // Only a running endpoint sends anything but the two sync messages.
-  if (type != UdpMsg::SyncRequest && type != UdpMsg::SyncReply) _peer_synchronizing = false;
+  if (type != UdpMsg::SyncRequest && type != UdpMsg::SyncReply) {
+    _peer_synchronizing = false;
+    _peer_ran = true;
+  }
   if (_disconnect_notify_sent && _current_state == Running) {
     QueueEvent(Event(Event::NetworkResumed));
     _disconnect_notify_sent = false;
@@ -302,7 +306,9 @@ bool UdpProtocol::OnSyncRequest(const UdpMsg& msg, int) {
   auto reply = std::make_unique<UdpMsg>(UdpMsg::SyncReply);
   reply->sync_reply.random_reply = msg.sync_request.random_request;
   SendMsg(std::move(reply));
-  _peer_synchronizing = true;
+  // A duplicated or late sync request of a peer already running (sync
+  // requests skip the sequence check) must not stop its silence being timed.
+  if (!_peer_ran) _peer_synchronizing = true;
   if (_current_state == Syncing && !_sync_request_seen) {
     // Answer the other side's handshake with our own at the next poll.
     _sync_request_seen = true;

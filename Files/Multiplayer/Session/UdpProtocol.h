@@ -265,6 +265,8 @@ class UdpProtocol : public IPollSink {
   // endpoint sends: it is still in its handshake with us. Its silence is
   // not timed while this holds (see OnLoopPoll).
   bool _peer_synchronizing = false;
+  // The peer has sent something only a running endpoint sends.
+  bool _peer_ran = false;
   bool _disconnect_event_sent = false;
   int _disconnect_timeout = 0;
   int _disconnect_notify_start = 0;

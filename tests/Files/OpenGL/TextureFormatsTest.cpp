@@ -56,7 +56,7 @@ std::vector<FormatCase> FormatCases() {
   auto gifPixels = Decoded(
       [&](int* w, int* h) { return ReadGIFFile(gifFile.data(), int(gifFile.size()), w, h, false, true); },
       FreeGIFFile);
-  // No transparent index and no alpha in a JPEG: every texel is opaque.
+  // No transparent index: every texel is opaque.
   cases.push_back({"gif", gifFile, 4, 3, eTextureFormat_RGBA8, kReadyAndRGBA | kTexFlag_Opaque, gifPixels});
 
   Bytes rgb;
@@ -64,6 +64,7 @@ std::vector<FormatCase> FormatCases() {
   Bytes jpeg = EncodeJPEG(7, 5, 3, rgb, 90);
   auto jpegPixels = Decoded(
       [&](int* w, int* h) { return ReadJPEGFile(jpeg.data(), int(jpeg.size()), w, h, false); }, FreeJPEGFile);
+  // No alpha in a JPEG: every texel is opaque.
   cases.push_back({"jpeg", jpeg, 7, 5, eTextureFormat_RGBA8, kReadyAndRGBA | kTexFlag_Opaque, jpegPixels});
 
   cases.push_back(

@@ -16,11 +16,13 @@
 
 namespace game_bundle_test {
 
+inline const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
+
 // The build the started game's fixture makes: the game's manifest and the
 // names of the game code's compiled functions.
 inline gamebuild::BuildOptions SharedBundleOptions(const std::string& outDir) {
   gamebuild::BuildOptions options;
-  options.manifestRoot = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
+  options.manifestRoot = kGameData;
   options.outDir = outDir;
   options.codeNames = GAME_CODE_NAMES;
   return options;

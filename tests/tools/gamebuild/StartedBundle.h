@@ -64,7 +64,6 @@ namespace game_bundle_test {
 
 namespace fs = std::filesystem;
 
-inline const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
 
 class StepClock final : public ITimingClock {
  public:
@@ -310,8 +309,8 @@ class StartedBundle : public testing::Test {
     delete clock;
     delete boot;
     LoadSave::SetSaveDirectory("");
-    // The finalisers leave the shader records of the file to the process's
-    // end; the leak check would count them.
+    // A boot that failed after the load never ran the finalisers; its
+    // shader records would count as leaks.
     Shader_Quit();
     GLHarness_RemoveBackEnd();
     PlatformWindow_Set(nullptr);

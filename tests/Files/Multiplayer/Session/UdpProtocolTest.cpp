@@ -414,12 +414,15 @@ TEST(PeerEndpointHandshake, APeerStillInItsHandshakeIsNotTimedOut) {
     }
     enum class Drop { AsReplies, Window, Nothing };
     Drop drop = Drop::AsReplies;
+    std::vector<uint8_t> first_sync_request;  // b's, sent again late below
     bus.filter = [&](uint16_t from, uint16_t, const std::vector<uint8_t>& bytes) {
+      UdpMsg msg;
+      const bool read = UdpMsg::Read(bytes.data(), int(bytes.size()), msg);
+      if (read && from == 7402 && msg.hdr.type == UdpMsg::SyncRequest && first_sync_request.empty())
+        first_sync_request = bytes;
       if (drop == Drop::Nothing) return true;
       if (drop == Drop::Window) return from == 7401 && !row.both_ways;
-      UdpMsg msg;
-      return !(from == 7401 && UdpMsg::Read(bytes.data(), int(bytes.size()), msg) &&
-               msg.hdr.type == UdpMsg::SyncReply);
+      return !(from == 7401 && read && msg.hdr.type == UdpMsg::SyncReply);
     };
     // Plays the backend: a Disconnected event disconnects the endpoint.
     auto pump = [&](int ms) {
@@ -456,7 +459,12 @@ TEST(PeerEndpointHandshake, APeerStillInItsHandshakeIsNotTimedOut) {
       EXPECT_TRUE(side->Take(PeerEvent::NetworkInterrupted).empty());
     }
 
-    // Both run: silence is timed again, on both sides.
+    // Both run: silence is timed again, on both sides, also after a late
+    // duplicate of b's first sync request reaches a.
+    ASSERT_FALSE(first_sync_request.empty());
+    bus.Send(RollbackPlatform::GetCurrentTimeMS(), 7402, first_sync_request.data(),
+             int(first_sync_request.size()), 7401);
+    a.Pump();  // a takes it before anything newer of b's arrives
     bus.Blackhole(7402, true);
     pump(5200);
     for (TestOwner* side : {&a, &b}) {
