@@ -262,6 +262,32 @@ TEST(RelaySessionControl, ALatePlayerJoinsWithTheStateAndStaysInStep) {
   }
 }
 
+TEST(RelaySessionControl, AJoinFrameWithinTheInputDelayStillGetsTheStoredInputs) {
+  // The relay names a join frame the others already stored their local
+  // inputs for (they run ahead of their frame by the input delay, and the
+  // frames they reported are that far ahead too) before the joiner's
+  // endpoint could take them. The joiner must get them all the same.
+  for (int lead : {-3, -2, -1}) {
+    World world(3, {}, 1u << 2, false, lead);
+    for (int tick = 0; tick < 6000 && !world.relay.relay.StateForwarded(); ++tick) world.Tick();
+    ASSERT_TRUE(world.relay.relay.StateForwarded()) << lead;
+    const int join = world.relay.relay.JoinFrame();
+    Peer& joiner = world.BySeat(2);
+    for (int tick = 0; tick < 3000 && joiner.game.Count(GameRunning) == 0; ++tick) world.Tick();
+    ASSERT_EQ(joiner.game.Count(GameRunning), 1) << lead;
+    for (int tick = 0; tick < 300; ++tick) world.Tick();
+    for (int seat : {0, 1})
+      ASSERT_EQ(world.BySeat(seat).game.Count(PlayerJoined, 2), 1) << lead << " " << seat;
+    int confirmed = joiner.backend.GetLastConfirmedFrame();
+    for (auto& peer : world.peers) confirmed = std::min(confirmed, peer->game.state().frame);
+    ASSERT_GT(confirmed, join + 100) << lead;
+    for (int frame = join + 1; frame <= confirmed; ++frame)
+      ASSERT_EQ(joiner.game.history[size_t(frame)], world.BySeat(0).game.history[size_t(frame)])
+          << "lead " << lead << " frame " << frame;
+    ExpectReportsAgree(world);
+  }
+}
+
 TEST(RelaySessionControl, AdaptiveDelayFollowsTheRoundTrips) {
   // 200 ms on the way into the relay: about 200 ms to the relay and back,
   // 400 ms to the other player and back, so one way is 12 frames at 60 a
