@@ -421,6 +421,7 @@ void Peer2PeerBackend::PollUdpProtocolEvents() {
 }
 
 void Peer2PeerBackend::OnUdpProtocolPeerEvent(const UdpProtocol::Event& event, int queue) {
+  if (event.type == UdpProtocol::Event::Synchronized) SendStoredLocalInputs(queue);
   OnUdpProtocolEvent(event, queue);
   if (event.type == UdpProtocol::Event::Input) {
     ConnectStatus& status = _local_connect_status[queue];
@@ -451,6 +452,26 @@ void Peer2PeerBackend::OnUdpProtocolSpectatorEvent(const UdpProtocol::Event& eve
     out.code = DisconnectedFromPlayer;
     out.player = player;
     Raise(out);
+  }
+}
+
+// A player joining at a frame this side already stored local inputs for
+// (they go ahead of the frame by the input delay) never got them: the
+// endpoint only takes inputs while running. They go out first, once it
+// runs; without them the joiner would fill the gap with blank inputs and
+// never agree with the others again.
+void Peer2PeerBackend::SendStoredLocalInputs(int queue) {
+  UdpProtocol& endpoint = _endpoints[size_t(queue)];
+  const int start = endpoint.StartFrame();
+  if (start <= 0 || !endpoint.IsRunning()) return;
+  for (int i = 0; i < _num_players; ++i) {
+    if (!_endpoints[size_t(i)].is_local) continue;
+    const InputQueue& local = _sync.Queue(i);
+    for (int frame = start; frame <= local.GetLastAddedFrame(); ++frame) {
+      GameInput input;
+      if (!local.GetConfirmedInput(frame, &input)) break;
+      endpoint.SendInput(input);
+    }
   }
 }
 

@@ -136,6 +136,7 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   void OnPlayersAssigned(const UdpRelayProtocol::Event& event);
   void OnJoinPlayer(const UdpRelayProtocol::Event& event);
   void OnGameState(const UdpRelayProtocol::Event& event);
+  void SendStoredLocalInputs(int queue);
   void CheckInitialSync();
   int Poll2Players();
   int PollNPlayers();

@@ -190,6 +190,8 @@ void Peer2PeerBackend::JoinPlayer(int player, int frame) {
   _join_frames[player] = frame;
   _pending_join_frames.insert(frame);
   _sync.SetLastAddedFrame(player, frame - 1);
+  // The joiner's first input continues the running generation (see OnGameState).
+  _sync.SetLastAddedGenerationForFrame(player, _sync.GetCurrentGeneration(), frame - 1);
   _endpoints[size_t(player)].SetStartState(frame);
 }
 
@@ -250,9 +252,15 @@ void Peer2PeerBackend::OnGameState(const UdpRelayProtocol::Event& event) {
   _have_game_state = true;
   _sync.SetStartGeneration(event.generation);
   _sync.AdjustSimulation(frame);
+  // The queues still waiting for their first input end at the frame before
+  // the start (or at the state's frame): they carry the state's generation
+  // from here. Without it the first input would read as a new generation,
+  // padded from that generation's first frame on, and that padding ends the
+  // prediction of the start frame as if it had come true: an input that
+  // differs from the prediction would then never roll the frame back.
   for (int i = 0; i < _num_players; ++i) {
-    if (_sync.Queue(i).GetLastAddedFrame() == frame)
-      _sync.SetLastAddedGenerationForFrame(i, event.generation, frame);
+    const int last = _sync.Queue(i).GetLastAddedFrame();
+    if (last == frame || last == frame - 1) _sync.SetLastAddedGenerationForFrame(i, event.generation, last);
   }
 }
 

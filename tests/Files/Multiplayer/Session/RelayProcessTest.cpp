@@ -202,6 +202,9 @@ TEST(RelayProcess, ALateJoinerGetsTheStateAndAgrees) {
     if (Seat(*player) == 2) joiner = player.get();
   ASSERT_NE(joiner, nullptr) << game.relay->All();
   EXPECT_TRUE(Printed(*joiner, "running")) << joiner->All();
+  for (auto& player : game.players)
+    for (const char* gone : {"disconnected 0", "disconnected 1", "disconnected 2"})
+      EXPECT_FALSE(Printed(*player, gone)) << player->All();
   int join = -1;
   for (const std::string& line : game.relay->lines) std::sscanf(line.c_str(), "join 2 at %d", &join);
   ASSERT_GE(join, 600) << game.relay->All();

@@ -262,6 +262,65 @@ TEST(RelaySessionControl, ALatePlayerJoinsWithTheStateAndStaysInStep) {
   }
 }
 
+TEST(RelaySessionControl, AJoinFrameWithinTheInputDelayStillGetsTheStoredInputs) {
+  // The relay names a join frame the others already stored their local
+  // inputs for (they run ahead of their frame by the input delay, and the
+  // frames they reported are that far ahead too) before the joiner's
+  // endpoint could take them. The joiner must get them all the same.
+  for (int lead : {-3, -2, -1}) {
+    World world(3, {}, 1u << 2, false, lead);
+    for (int tick = 0; tick < 6000 && !world.relay.relay.StateForwarded(); ++tick) world.Tick();
+    ASSERT_TRUE(world.relay.relay.StateForwarded()) << lead;
+    const int join = world.relay.relay.JoinFrame();
+    Peer& joiner = world.BySeat(2);
+    for (int tick = 0; tick < 3000 && joiner.game.Count(GameRunning) == 0; ++tick) world.Tick();
+    ASSERT_EQ(joiner.game.Count(GameRunning), 1) << lead;
+    for (int tick = 0; tick < 300; ++tick) world.Tick();
+    for (int seat : {0, 1})
+      ASSERT_EQ(world.BySeat(seat).game.Count(PlayerJoined, 2), 1) << lead << " " << seat;
+    int confirmed = joiner.backend.GetLastConfirmedFrame();
+    for (auto& peer : world.peers) confirmed = std::min(confirmed, peer->game.state().frame);
+    ASSERT_GT(confirmed, join + 100) << lead;
+    for (int frame = join + 1; frame <= confirmed; ++frame)
+      ASSERT_EQ(joiner.game.history[size_t(frame)], world.BySeat(0).game.history[size_t(frame)])
+          << "lead " << lead << " frame " << frame;
+    ExpectReportsAgree(world);
+  }
+}
+
+TEST(RelaySessionControl, AJoinersPredictionOfAnInputThatComesAfterTheStateIsChecked) {
+  // The joiner got the state of its start frame and runs that frame on a
+  // prediction of seat 1, whose first input (seat 1 is slow) comes after.
+  World world(3, {}, 1u << 2);
+  for (int tick = 0; tick < 6000 && world.relay.relay.JoinFrame() < 0; ++tick) world.Tick();
+  auto assigned = [&] {
+    return std::any_of(world.peers.begin(), world.peers.end(), [](const auto& p) { return p->Seat() == 2; });
+  };
+  for (int tick = 0; tick < 20 && !assigned(); ++tick) world.Tick();
+  ASSERT_TRUE(assigned());
+  Peer& joiner = world.BySeat(2);
+  const int join = world.relay.relay.JoinFrame();
+  Sync& sync = joiner.backend.GetSync();
+  ASSERT_EQ(sync.GetFrameCount(), join);
+  RelayEvent state;
+  state.type = RelayEvent::kGameState;
+  state.frame = join;
+  state.generation = 0;
+  state.data.assign(sizeof(MiniGame::State), 0);
+  joiner.backend.OnUdpRelayProtocolEvent(state);
+  ASSERT_TRUE(joiner.backend.HaveGameState());
+  uint8_t inputs[kMaxPlayers * kInputSize] = {};
+  sync.SynchronizeInputs(inputs, int(sizeof inputs));
+  EXPECT_EQ(inputs[kInputSize], 0);  // seat 1 predicted
+  GameInput first;
+  const uint8_t bits[kInputSize] = {7, 1};
+  first.init(bits, kInputSize);
+  first.generation = 0;
+  first.frame = join;
+  sync.AddRemoteInput(1, first);
+  EXPECT_EQ(sync.Queue(1).GetFirstIncorrectFrame(), join);
+}
+
 TEST(RelaySessionControl, AdaptiveDelayFollowsTheRoundTrips) {
   // 200 ms on the way into the relay: about 200 ms to the relay and back,
   // 400 ms to the other player and back, so one way is 12 frames at 60 a

@@ -33,13 +33,14 @@ constexpr int kInputSize = 2;
 // The test relay on the bus, at kRelayPort.
 class BusRelay {
  public:
-  BusRelay(MemoryBus& bus, int room_size, uint32_t late_seats = 0)
-      : relay(std::make_unique<BusSocket>(bus, kRelayPort), Config(room_size, late_seats)) {}
-  static rollback_test::TestRelay::Config Config(int room_size, uint32_t late_seats) {
+  BusRelay(MemoryBus& bus, int room_size, uint32_t late_seats = 0, int join_lead = 90)
+      : relay(std::make_unique<BusSocket>(bus, kRelayPort), Config(room_size, late_seats, join_lead)) {}
+  static rollback_test::TestRelay::Config Config(int room_size, uint32_t late_seats, int join_lead) {
     rollback_test::TestRelay::Config config;
     config.room_size = room_size;
     config.session_id = kSessionId;
     config.late_seats = late_seats;
+    config.join_lead = join_lead;
     return config;
   }
   void Pump() { relay.Poll(); }
@@ -160,8 +161,8 @@ struct Peer {
 
 struct World {
   explicit World(int num_players, BusImpairment impairment = {}, uint32_t late_seats = 0,
-                 bool use_prefs = false)
-      : random(11), bus(5), relay(bus, num_players, late_seats) {
+                 bool use_prefs = false, int join_lead = 90)
+      : random(11), bus(5), relay(bus, num_players, late_seats, join_lead) {
     for (int index = 0; index < num_players; ++index) {
       peers.push_back(std::make_unique<Peer>(bus, index, num_players, use_prefs));
       // Only the way into the relay is impaired: with both hops at 10 % a
