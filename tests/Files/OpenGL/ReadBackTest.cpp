@@ -516,8 +516,16 @@ TEST_F(ReadBackTest, TheViewportIsFlippedOnlyForTheWindow) {
 
 TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreRebuilt) {
   const int count = Shader_Count();
+  // Fetching an entry builds it (the built-in variations build on first
+  // use), so the names are taken first and the driver asked about them.
+  std::vector<int> names;
+  for (int i = 0; i < count; ++i) names.push_back(Shader_Get(i)->program);
   InvalidateOGLResources();
-  for (int i = 0; i < count; ++i) EXPECT_EQ(Shader_Get(i)->program, -1) << i;
+  for (int i = 0; i < count; ++i) {
+    GLint linked = -1;
+    g_GL.GetProgramiv(GLuint(names[size_t(i)]), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(g_GL.GetError(), GLenum(GL_INVALID_VALUE)) << i << ": the program still exists";
+  }
   InitOGLResources();
   ASSERT_EQ(Shader_Count(), count);
   for (int i = 0; i < count; ++i) EXPECT_GT(Shader_Get(i)->program, 0) << i;
