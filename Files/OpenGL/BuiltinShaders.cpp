@@ -42,7 +42,8 @@ void InitShaderVariations(int* family, const char* vertexBody, const char* pixel
   for (int i = 0; i < count; ++i) {
     char* vertex = GenerateShaderVariation(i, VS_Preamble_GL, VS_Common, vertexBody, lit);
     char* pixel = GenerateShaderVariation(i, PS_Preamble_GL, PS_Common, pixelBody, lit);
-    family[i] = Shader_Add(vertex, pixel, nullptr, nullptr, 0, nullptr);
+    // Compiled when first drawn with: a run uses a few of the variations.
+    family[i] = Shader_AddOnUse(vertex, pixel);
     QJ_MEM_FREE(vertex);
     QJ_MEM_FREE(pixel);
   }

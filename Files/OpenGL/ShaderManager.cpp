@@ -200,10 +200,16 @@ int AppendShader(GLSLShader* shader) {
 
 // Rebuilds every program whose objects were deleted, keeping its index and
 // the attribute list of its first build; then re-binds the active program.
+// Entries built on use wait for their next use instead.
 void RebuildDeletedPrograms() {
   for (int i = 0; i < g_Shaders.count; ++i) {
     GLSLShader* shader = g_Shaders.entries[i];
-    if (shader != nullptr && shader->program == -1) Shader_Build(shader, nullptr, nullptr, 0, nullptr);
+    if (shader == nullptr || shader->program != -1) continue;
+    if (shader->buildOnUse) {
+      shader->buildPending = true;
+    } else {
+      Shader_Build(shader, nullptr, nullptr, 0, nullptr);
+    }
   }
   if (Shader_Get(g_ActiveUserShaderM) == nullptr) {
     g_ActiveUserShaderM = -1;
@@ -351,6 +357,15 @@ int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, 
   return shader != nullptr ? AppendShader(shader) : -1;
 }
 
+int Shader_AddOnUse(const char* vertexText, const char* pixelText) {
+  if (vertexText == nullptr || pixelText == nullptr || *vertexText == '\0' || *pixelText == '\0') return -1;
+  GLSLShader* shader = new GLSLShader();
+  shader->vertexText = CopyText(vertexText);
+  shader->pixelText = CopyText(pixelText);
+  shader->buildOnUse = shader->buildPending = true;
+  return AppendShader(shader);
+}
+
 int Shader_Load(const char* vertexPath, const char* pixelPath) {
   const std::string vertexBody = ReadShaderFile(vertexPath);
   const std::string pixelBody = ReadShaderFile(pixelPath);
@@ -362,7 +377,14 @@ int Shader_Load(const char* vertexPath, const char* pixelPath) {
 
 GLSLShader* Shader_Get(int index) {
   if (index < 0 || index >= g_Shaders.count) return nullptr;
-  return g_Shaders.entries[index];
+  GLSLShader* shader = g_Shaders.entries[index];
+  if (shader == nullptr || !shader->buildOnUse) return shader;
+  if (shader->buildPending) {
+    shader->buildPending = false;
+    // A failed build keeps no half-made objects; the entry stays missing.
+    if (!Shader_Build(shader, nullptr, nullptr, 0, nullptr)) DeleteObjects(shader);
+  }
+  return shader->program > 0 ? shader : nullptr;
 }
 
 int Shader_Count() { return g_Shaders.count; }
@@ -389,7 +411,10 @@ void Shader_Flush_All() {
   g_GL.UseProgram(0);
   g_currentNativeShaderID = 0;
   for (int i = 0; i < g_Shaders.count; ++i) {
-    if (g_Shaders.entries[i] != nullptr) DeleteObjects(g_Shaders.entries[i]);
+    GLSLShader* shader = g_Shaders.entries[i];
+    if (shader == nullptr) continue;
+    DeleteObjects(shader);
+    if (shader->buildOnUse) shader->buildPending = true;
   }
 }
 

@@ -77,6 +77,12 @@ struct GLSLShader {
   GLSLUniform* table = nullptr;  // a uniform handle is an index into it
   int tableCount = 0;
   int matrixStamp = -1;  // g_MatrixSetID last uploaded
+  // Built by the first Shader_Get that reaches it rather than when added
+  // (the built-in variations: most runs draw with a few of them). Pending
+  // until then; a failed build leaves the entry unusable (Shader_Get answers
+  // null) until the next context, which tries again.
+  bool buildOnUse = false;
+  bool buildPending = false;
 
   GLSLShader();
   ~GLSLShader();
@@ -90,6 +96,10 @@ struct GLSLShader {
 // false for a vertex-stage or link failure and true for a pixel-stage one.
 int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
                int attribCount, const char* const* attribNames);
+// Adds an entry built by the first Shader_Get that reaches it: its index, or
+// -1 for an empty text. Compile and link errors are logged at that build, as
+// Shader_Add logs them, and the entry then reads as missing.
+int Shader_AddOnUse(const char* vertexText, const char* pixelText);
 // A built program that is not in the list (null on failure).
 GLSLShader* Shader_Setup(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
                          int attribCount, const char* const* attribNames);
@@ -100,7 +110,8 @@ unsigned LoadShader(unsigned stage, const char* text, char** errorText);
 // Loads a vertex and a pixel body from files (save area first, then the
 // bundle) behind the built-in preludes: the new index or -1.
 int Shader_Load(const char* vertexPath, const char* pixelPath);
-// Null for an index outside the list.
+// Null for an index outside the list or an entry whose build failed; builds
+// an entry added by Shader_AddOnUse the first time.
 GLSLShader* Shader_Get(int index);
 int Shader_Count();
 bool Shader_Reload(int index);

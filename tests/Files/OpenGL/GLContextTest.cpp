@@ -5,6 +5,7 @@
 
 #include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/RenderStateSetters.h"
+#include "Files/OpenGL/BuiltinShaders.h"
 #include "OpenGLFixtures.h"
 
 namespace {
@@ -229,9 +230,14 @@ TEST_F(GLContextTest, QuitLeavesGraphicsUninitialised) {
 
 TEST_F(GLContextTest, FinalizeDropsEveryProgram) {
   ASSERT_GT(Shader_Count(), 0);  // the built-in families
+  // A built-in variation once drawn with (built on that use) and a user
+  // program; the variations never used have no program to delete.
+  ASSERT_NE(Shader_Get(BuiltinShaders_Index(kFamilySV, 0)), nullptr);
+  ASSERT_GE(Shader_Add("v", "p", nullptr, nullptr, 0, nullptr), 0);
+  RecordingGL_ClearCalls();
   FINALIZE_Graphics_Display();
   EXPECT_EQ(Shader_Count(), 0);
-  EXPECT_GT(RecordingGL_Count("DeleteProgram"), 0);
+  EXPECT_EQ(RecordingGL_Count("DeleteProgram"), 2);
 }
 
 }  // namespace

@@ -236,6 +236,22 @@ TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
   }
 }
 
+// A variation compiled in the middle of a frame (its first use, between two
+// batches of another one) draws its own rectangle and leaves the program
+// drawn before it drawing the next rectangle as before.
+TEST_F(ReadBackTest, AVariationFirstUsedMidFrameDrawsBesideTheOthers) {
+  g_States.SetRenderState(eRenderState_FogColour, 0x00FF00);
+  g_States.SetRenderState(eRenderState_FogStart, RenderState_FloatBits(-1.0f));
+  g_States.SetRenderState(eRenderState_FogEnd, RenderState_FloatBits(0.0f));
+  FillRect(0, 0, 10, 10, kRed);
+  g_States.SetRenderState(eRenderState_FogEnable, 1);  // all fog: green
+  FillRect(20, 0, 30, 10, kRed);
+  g_States.SetRenderState(eRenderState_FogEnable, 0);
+  FillRect(40, 0, 50, 10, kRed);
+  ExpectWindowImage({{0, 0, 10, 10, kRed}, {20, 0, 30, 10, kGreen}, {40, 0, 50, 10, kRed}}, kBlack);
+  EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVS, 0));
+}
+
 TEST_F(ReadBackTest, TheAlphaTestDiscardsAlphaAtOrBelowTheReference) {
   g_States.SetRenderState(eRenderState_AlphaTestEnable, 1);
   g_States.SetRenderState(eRenderState_AlphaRef, 128);
@@ -516,8 +532,16 @@ TEST_F(ReadBackTest, TheViewportIsFlippedOnlyForTheWindow) {
 
 TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreRebuilt) {
   const int count = Shader_Count();
+  // Fetching an entry builds it (the built-in variations build on first
+  // use), so the names are taken first and the driver asked about them.
+  std::vector<int> names;
+  for (int i = 0; i < count; ++i) names.push_back(Shader_Get(i)->program);
   InvalidateOGLResources();
-  for (int i = 0; i < count; ++i) EXPECT_EQ(Shader_Get(i)->program, -1) << i;
+  for (int i = 0; i < count; ++i) {
+    GLint linked = -1;
+    g_GL.GetProgramiv(GLuint(names[size_t(i)]), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(g_GL.GetError(), GLenum(GL_INVALID_VALUE)) << i << ": the program still exists";
+  }
   InitOGLResources();
   ASSERT_EQ(Shader_Count(), count);
   for (int i = 0; i < count; ++i) EXPECT_GT(Shader_Get(i)->program, 0) << i;

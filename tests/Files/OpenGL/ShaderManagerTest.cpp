@@ -286,6 +286,93 @@ TEST_F(BuiltinShaderTest, MatricesAreUploadedOnlyWhenTheyChanged) {
   EXPECT_EQ(RecordingGL_Count("UniformMatrix4fv"), 2);
 }
 
+// Opening the window compiles no built-in variation: each one compiles the
+// first time something draws with it, once, and again only after the
+// context's resources were made anew.
+TEST_F(BuiltinShaderTest, AVariationCompilesWhenItFirstDraws) {
+  OpenGL_Reset();
+  GraphicsBackEnd_Reset();
+  RecordingGL_Install();
+  RecordingGL_WithBuiltins();
+  OpenGL_Install();
+  ASSERT_TRUE(Graphics::OpenWindow(nullptr, 800, 600, 0));
+  ApplyAllStates();
+  EXPECT_EQ(RecordingGL_Count("CompileShader"), 0);
+  EXPECT_EQ(RecordingGL_Count("LinkProgram"), 0);
+  const int plain = BuiltinShaders_Index(kFamilySV, 0);
+  const int fogged = BuiltinShaders_Index(kFamilySV, 1);
+  ASSERT_GE(plain, 0);
+  ASSERT_GE(fogged, 0);
+  ASSERT_NE(plain, fogged);
+
+  struct Step {
+    const char* name;
+    bool fog;
+    bool remake;  // the context's resources are lost and made again first
+    int compiles;
+    int program;  // index of the program drawing
+  };
+  int bound = -1;
+  const Step steps[] = {
+      {"first draw", false, false, 2, plain},
+      {"same variation again", false, false, 0, plain},
+      {"fog: another variation", true, false, 2, fogged},
+      {"fog again", true, false, 0, fogged},
+      {"after the resources were remade", false, true, 2, plain},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.remake) {
+      InvalidateOGLResources();
+      InitOGLResources();
+    }
+    g_States.SetRenderState(eRenderState_FogEnable, step.fog ? 1 : 0);
+    RecordingGL_ClearCalls();
+    Request(kPrimTriangleList, nullptr, 3);
+    VertexBatch_Flush();
+    EXPECT_EQ(RecordingGL_Count("CompileShader"), step.compiles);
+    EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);
+    // The program stays bound while the same variation draws again.
+    for (const GLCall& call : RecordingGL_Calls("UseProgram")) bound = int(call.args[0]);
+    EXPECT_EQ(bound, Shader_Get(step.program)->program);
+  }
+  EXPECT_EQ(BuiltinShaders_Index(kFamilySV, 0), plain);  // indices never move
+}
+
+// A variation that does not compile logs the compiler's complaint when it is
+// first needed, draws nothing and is not compiled again for every batch; a
+// new context tries once more.
+TEST_F(BuiltinShaderTest, AVariationThatFailsToCompileLogsAndDrawsNothing) {
+  RecordingGL().failPixel = true;
+  const int index = BuiltinShaders_Index(kFamilySV, 0);
+  for (int batch = 0; batch < 2; ++batch) {
+    SCOPED_TRACE(batch);
+    console.lines.clear();
+    RecordingGL_ClearCalls();
+    Request(kPrimTriangleList, nullptr, 3);
+    VertexBatch_Flush();
+    EXPECT_EQ(RecordingGL_Count("DrawArrays"), 0);
+    EXPECT_EQ(RecordingGL_Count("CompileShader"), batch == 0 ? 2 : 0);
+    bool logged = false;
+    for (const std::string& line : console.lines)
+      logged |= line.find("Error compiling shader") != std::string::npos;
+    EXPECT_EQ(logged, batch == 0);
+  }
+  EXPECT_EQ(Shader_Get(index), nullptr);
+  EXPECT_EQ(BuiltinShaders_Index(kFamilySV, 0), index);
+
+  RecordingGL().failPixel = false;
+  InvalidateOGLResources();
+  InitOGLResources();
+  ApplyAllStates();
+  RecordingGL_ClearCalls();
+  Request(kPrimTriangleList, nullptr, 3);
+  VertexBatch_Flush();
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);
+  ASSERT_NE(Shader_Get(index), nullptr);
+  EXPECT_GT(Shader_Get(index)->program, 0);
+}
+
 TEST_F(BuiltinShaderTest, VariationsDefineTheirFeaturesBetweenPreambleAndPrelude) {
   char* text = GenerateShaderVariation(1 | 2 | (3 << 2), "P\n", "C\n", "B\n", true);
   EXPECT_STREQ(text, "P\n#define USE_FOG\n#define USE_ALPHATEST\n#define MAX_VS_LIGHTS 8\nC\nB\n");
