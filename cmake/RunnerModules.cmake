@@ -93,13 +93,6 @@ function(runner_game_program program)
   target_link_libraries(${program} PRIVATE desktop ${G_CODE})
   # Native extensions find the map, list and buffer functions by plain name.
   set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
-  # Under AddressSanitizer a position-independent runner carries about 800k
-  # relative relocations (instrumented globals, vtables) that the loader
-  # applies, page by page, at every start; the tests start it dozens of times.
-  # A fixed-address program has almost none. Shipped builds stay PIE.
-  if(RUNNER_SANITIZE MATCHES "address")
-    target_link_options(${program} PRIVATE -no-pie)
-  endif()
 endfunction()
 
 # runner_test(<module> [SHARDS n] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
