@@ -123,6 +123,8 @@ class FormFrames {
     DoAStep();
   }
   ~FormFrames() {
+    // Frames are drawn again after it, as before DrawOnlyForCaptures.
+    if (ring_ != nullptr && StartedBundle::framesDropped) StartedBundle::DrawFrames();
     SDLInputSource_Main().Discard();
     InputSource_Set(nullptr);
     Timing_SetClock(nullptr);
@@ -133,8 +135,21 @@ class FormFrames {
   }
   FormFrames(const FormFrames&) = delete;
   FormFrames& operator=(const FormFrames&) = delete;
+  // From here on only the steps the ring's captures read are drawn: the
+  // step before its alarm fires (the capture copies the application surface
+  // that step drew) and the step it fires in (the copy into the ring's slot
+  // is a draw); the others are dropped. The ring's slots then hold drawn
+  // frames of play, and the case pays for two drawn steps in twenty.
+  void DrawOnlyForCaptures(CInstance* ring) { ring_ = ring; }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) {
+      if (ring_ != nullptr) {
+        // The alarm counts down before the step's events: 1 fires in this
+        // step, 2 in the next; a ring without its alarm set draws, to be safe.
+        const bool draw = FormAlarm(ring_) <= 2;
+        if (draw && StartedBundle::framesDropped) StartedBundle::DrawFrames();
+        if (!draw && !StartedBundle::framesDropped) StartedBundle::DropFrames();
+      }
       clock_.now += kStepMicroseconds;
       // The main-thread jobs the frame loop runs in a frame's spare time
       // (an archive's save ends in one).
@@ -225,6 +240,7 @@ class FormFrames {
   StepClock clock_;
   int clientWidth_, clientHeight_;
   int x_ = 0, y_ = 0;
+  CInstance* ring_ = nullptr;
 };
 
 // The upload's settings for the test's scope: a loopback https server and
@@ -657,6 +673,7 @@ TEST_F(StartedBundle, FeedbackFormSendsOnThePressAndThenOnlyEscapeActs) {
   FormUnblurred(form);
   const std::string zip = FormText(FormGet(form, "file_zip"));
   FormFrames frames;
+  frames.DrawOnlyForCaptures(FormFirst("obj_ridizado_controller"));
   frames.Step();
   // The send button: 340 x 110 from (1991, 1182).
   frames.GuiPointer(1991 + 170, 1182 + 56);
@@ -696,7 +713,7 @@ void FormPressSend(FormFrames& frames) { frames.GuiClick(1991 + 170, 1182 + 56);
 // marker reply closes the form and deletes the archive.
 TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   FormRoom room;
-  DrawFrames();  // the pack holds the ring's frames
+  DrawFrames();  // the pack holds the ring's frames (drawn below as they are captured)
   fs::remove(*folder / "save" / "feedback_user.ini");
   fs::remove(*folder / "feedback_user.ini");
   loopback::HttpServer server(loopback::Transport::Tls);
@@ -707,6 +724,7 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   const double speed = Builtin("game_get_speed", {0.0}).asReal();
   Builtin("game_set_speed", {60.0, 0.0});
   FormFrames frames;
+  frames.DrawOnlyForCaptures(ring);
   frames.Step(1100);  // 55 captures at 60 steps a second
   const double cursorBefore = Builtin("window_get_cursor").asReal();
 
@@ -817,6 +835,7 @@ TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
     FormUnblurred(form);
     const std::string zip = FormText(FormGet(form, "file_zip"));
     FormFrames frames;
+    frames.DrawOnlyForCaptures(FormFirst("obj_ridizado_controller"));
     frames.Step();
     FormPressSend(frames);
     if (c.escape) {
