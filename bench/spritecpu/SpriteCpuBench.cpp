@@ -30,6 +30,21 @@
 // sprite in the built-in where there were 272. What is left is spread over
 // the call's dispatch and argument reads, the cull, the remaining checks and
 // the vertex writes; the aim of 2x is not reached.
+//
+// The page here is opaque, so each flush also runs the batch's scan of every
+// vertex's alpha (whether the draw may skip blending, added after the sets
+// above): with the page's pixels at alpha 254 the row measured 3.9-4.0x
+// where it measured 4.5-4.6x (unlocked runs, load average 7 to 12). On
+// 2026-12-18 04:05 (load average 7 to 6, three of each in turn): that build
+// 163 us (160, 163, 164), 3.60x (3.80, 3.60, 3.00x); the one whose quick
+// form tests the sub-image's sign once and folds the colour's range test into
+// the truncation 158 us (153, 158, 164), 3.70x (3.52, 3.70, 3.74x): 247 -> 243
+// instructions a sprite in the built-in (counted stepping one call), within
+// the spread in time. Where the rest goes (runs with the draw stopped early,
+// unlocked): the call and argument reads 1.5x the loop, the sprite's tests
+// and the cull 0.5-0.7x more (the cull alone, turned off, showed no change),
+// the white test, entry and page 0.4-0.6x, the lane and quad 1.1-1.4x (the
+// loop's own stores), the alpha scan 0.6x.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
