@@ -34,13 +34,14 @@
 // The page here is opaque, so each flush also runs the batch's scan of every
 // vertex's alpha (whether the draw may skip blending, added after the sets
 // above): with the page's pixels at alpha 254 the row measured 3.9-4.0x
-// where it measured 4.5-4.6x (unlocked runs, load average 7 to 12). On
-// 2026-12-18 04:05 (load average 7 to 6, three of each in turn): that build
-// 163 us (160, 163, 164), 3.60x (3.80, 3.60, 3.00x); the one whose quick
-// form tests the sub-image's sign once and folds the colour's range test into
-// the truncation 158 us (153, 158, 164), 3.70x (3.52, 3.70, 3.74x): 247 -> 243
-// instructions a sprite in the built-in (counted stepping one call), within
-// the spread in time. Where the rest goes (runs with the draw stopped early,
+// where it measured 4.5-4.6x (unlocked runs, load average 7 to 12). Two
+// sets on 2026-12-18 (three of each in turn; load average 7 to 6, then 6 to
+// 5): that build 163 and 160 us, 3.60x (3.80, 3.60, 3.00x) and 3.70x (3.70,
+// 3.70, 3.69x); the one whose quick form tests the sub-image's sign once and
+// folds the colour's range test into the truncation 158 and 157 us, 3.70x
+// (3.52, 3.70, 3.74x) and 3.64x (3.52, 3.64, 3.65x): 247 -> 243 instructions
+// a sprite in the built-in (counted stepping one call), 2 % less time in the
+// quieter set. Where the rest goes (runs with the draw stopped early,
 // unlocked): the call and argument reads 1.5x the loop, the sprite's tests
 // and the cull 0.5-0.7x more (the cull alone, turned off, showed no change),
 // the white test, entry and page 0.4-0.6x, the lane and quad 1.1-1.4x (the
