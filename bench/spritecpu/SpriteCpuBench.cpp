@@ -30,6 +30,22 @@
 // sprite in the built-in where there were 272. What is left is spread over
 // the call's dispatch and argument reads, the cull, the remaining checks and
 // the vertex writes; the aim of 2x is not reached.
+//
+// The page here is opaque, so each flush also runs the batch's scan of every
+// vertex's alpha (whether the draw may skip blending, added after the sets
+// above): with the page's pixels at alpha 254 the row measured 3.9-4.0x
+// where it measured 4.5-4.6x (unlocked runs, load average 7 to 12). Two
+// sets on 2026-12-18 (three of each in turn; load average 7 to 6, then 6 to
+// 5): that build 163 and 160 us, 3.60x (3.80, 3.60, 3.00x) and 3.70x (3.70,
+// 3.70, 3.69x); the one whose quick form tests the sub-image's sign once and
+// folds the colour's range test into the truncation 158 and 157 us, 3.70x
+// (3.52, 3.70, 3.74x) and 3.64x (3.52, 3.64, 3.65x): 247 -> 243 instructions
+// a sprite in the built-in (counted stepping one call), 2 % less time in the
+// quieter set. Where the rest goes (runs with the draw stopped early,
+// unlocked): the call and argument reads 1.5x the loop, the sprite's tests
+// and the cull 0.5-0.7x more (the cull alone, turned off, showed no change),
+// the white test, entry and page 0.4-0.6x, the lane and quad 1.1-1.4x (the
+// loop's own stores), the alpha scan 0.6x.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

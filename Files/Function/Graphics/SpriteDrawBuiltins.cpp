@@ -160,12 +160,14 @@ float PlainFloat(At at, int index) {
 }
 
 // QJGetInt32's conversion of a number, with one test where every colour
-// lands: a magnitude below 2^63 truncates as it is.
+// lands: the processor's truncation is the reader's for every number but
+// those it answers INT64_MIN for (-2^63 itself, NaN and every magnitude of
+// 2^63 or more), which take the reader's conversion.
 template <class At>
 uint32_t PlainColour(At at, int index) {
   const double value = at(index).val;
-  if (__builtin_expect(std::fabs(value) < 9223372036854775808.0, 1))
-    return static_cast<uint32_t>(static_cast<int64_t>(value));
+  const int64_t truncated = TruncatedOrMin(value);
+  if (__builtin_expect(truncated != INT64_MIN, 1)) return static_cast<uint32_t>(truncated);
   return static_cast<uint32_t>(static_cast<int32_t>(TruncToInt64(value)));
 }
 
@@ -267,7 +269,19 @@ bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCo
   if (kinds != VALUE_REAL) return false;
   CSprite* sprite = PlainSprite(numbers[0]);
   if (__builtin_expect(sprite == nullptr, 0)) return false;
-  const ExtCall c = PlainExtCall(self, InNumbers(numbers));
+  const auto at = InNumbers(numbers);
+  // The sub-image as it comes: the quick draw's first test refuses all but
+  // a number from 0 up, so one test here sends every other (a negative one,
+  // which may be the instance's frame, and NaN) the reader's way, through
+  // the sprite's whole Draw, and the common call tests its sign once.
+  const ExtCall c{PlainFloat(at, 1), PlainFloat(at, 2), PlainFloat(at, 3),  PlainFloat(at, 4),
+                  PlainFloat(at, 5), PlainFloat(at, 6), PlainColour(at, 7), PlainFloat(at, 8)};
+  if (__builtin_expect(!(c.subimg >= 0.0f), 0)) {
+    const float subimg = c.subimg < 0 ? NegativeSubImage(self, c.subimg) : c.subimg;
+    RValue_SetUndefined(&result);
+    sprite->Draw(subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
+    return true;
+  }
   RValue_SetUndefined(&result);
 #if defined(__SSE__)
   // The common draw inline, without the call into the sprite's member.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,11 +220,19 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
       {"draw_sprite_ext", {0.7, 2.9, 10.25, 20.75, -1, 2, -45, 0x00FF00, 1}, false},  // fractions truncate
       {"draw_sprite_ext", {0, -1, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},               // the instance's frame
       {"draw_sprite_ext", {0, -1, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},              // the last frame
+      {"draw_sprite_ext", {0, -0.25, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},  // below 0 as a float too
+      {"draw_sprite_ext", {0, -0.0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},   // not below 0: frame 0
+      {"draw_sprite_ext", {0, std::nan(""), 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},
+      {"draw_sprite_ext", {0, -1e-300, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},  // -0 as a float
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, -1, 1}, false},
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 4294967296.0 + 255, 1}, false},  // wraps to red
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, std::nan(""), 1}, false},
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 1e300, 1}, false},
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, -1e300, 1}, false},
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, -9223372036854775808.0, 1}, false},  // -2^63
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 9223372036854775808.0, 1}, false},   // 2^63
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 9223372036854774784.0, 1}, false},   // just below 2^63
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, std::numeric_limits<double>::infinity(), 1}, false},
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1, 99}, false},  // an extra argument
       {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 0xFFFFFF}, false},         // alpha missing
       {"draw_sprite_ext", {99, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},     // no such sprite
