@@ -224,9 +224,12 @@ TEST_F(RollbackGameRun, TwoProcessesOnlineThroughTheRelayAgree) {
   EXPECT_GE(complete, 25) << relay.All();
 }
 
+// The first re-simulated frame already parts ways (frame 2); every frame
+// after prints two state summaries, so the run is kept short.
 TEST_F(RollbackGameRun, ReadingTheRunnersRandomNumbersInTheUpdateIsCaught) {
   rollback_game::RollbackSettings settings;
-  settings.frames = 150;
+  settings.frames = 30;
+  settings.warmup = 10;
   settings.leak = true;
   const runner_test::RunResult run = Play(settings);
   EXPECT_TRUE(Has(run, "does not match")) << run.output.substr(0, 4000);
