@@ -26,11 +26,11 @@ constexpr const char* kSession = "0x5150";
 constexpr int kRunMs = 60000;
 // Each program steps its game every 4 ms rather than the default 10, so the
 // 1200 frames do not cost 12 s of waiting on the clock. An input takes 10 to
-// 30 ms from one player to another (two proxies), several frames: the
-// players run on predictions and roll back, and a datagram held back for
-// reordering (up to 50 ms) or lost fills the 8-frame prediction window, so
-// they also wait on each other's inputs. With a longer delay (30 ms a hop)
-// the network, not the pace, set the speed: about 7 ms a frame.
+// 30 ms from one player to another (two proxies), three to eight frames: the
+// players run on predictions and roll back, and at the slow end of the
+// jitter they reach the 8-frame prediction window and wait. At 20 to 40 ms a
+// hop the network, not the pace, would set the speed (about 7 ms a frame),
+// so the proxies' delay stays short.
 const std::string kFrameMs = "4";
 
 int PortAfter(Child& child, const char* format) {
