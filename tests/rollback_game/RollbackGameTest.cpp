@@ -89,7 +89,8 @@ TEST_F(RollbackGameRun, LeavingTheGameBringsBackTheDefaultStep) {
 }
 
 // The impairment proxy between one player and the relay: 10 % loss, 2 %
-// duplication, 5 % reordering and 20 + 0-20 ms each way. Answers its
+// duplication, 5 % reordering and 5 + 0-10 ms each way (an input from one
+// player to the other still outlasts a frame, so the players roll back). Answers its
 // listening port, 0 when it did not start.
 int StartProxy(std::vector<std::unique_ptr<runner_test::Child>>& proxies, int relayPort, int seed) {
   const std::vector<std::string> words = {IMPAIRMENT_PROXY_EXE,
@@ -110,13 +111,13 @@ int StartProxy(std::vector<std::unique_ptr<runner_test::Child>>& proxies, int re
                                           "--down-reorder",
                                           "0.05",
                                           "--up-delay",
-                                          "20",
+                                          "5",
                                           "--down-delay",
-                                          "20",
+                                          "5",
                                           "--up-jitter",
-                                          "20",
+                                          "10",
                                           "--down-jitter",
-                                          "20"};
+                                          "10"};
   proxies.push_back(std::make_unique<runner_test::Child>(words));
   std::string line;
   unsigned listen = 0;
@@ -223,9 +224,12 @@ TEST_F(RollbackGameRun, TwoProcessesOnlineThroughTheRelayAgree) {
   EXPECT_GE(complete, 25) << relay.All();
 }
 
+// The first re-simulated frame already parts ways (frame 2); every frame
+// after prints two state summaries, so the run is kept short.
 TEST_F(RollbackGameRun, ReadingTheRunnersRandomNumbersInTheUpdateIsCaught) {
   rollback_game::RollbackSettings settings;
-  settings.frames = 150;
+  settings.frames = 30;
+  settings.warmup = 10;
   settings.leak = true;
   const runner_test::RunResult run = Play(settings);
   EXPECT_TRUE(Has(run, "does not match")) << run.output.substr(0, 4000);

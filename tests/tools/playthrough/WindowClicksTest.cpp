@@ -13,13 +13,12 @@
 #include <string>
 
 #include "tests/common/RunnerProcess.h"
+#include "tests/tools/gamebuild/SharedBundle.h"
 #include "tools/gamebuild/GameBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
 
 bool Have(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
@@ -49,12 +48,17 @@ TEST(GameInAnXWindow, ClicksThroughTheXServerTurnTheIntroductionsPagesAndStartTh
   const fs::path base = fs::temp_directory_path() / ("window_clicks_" + std::to_string(::getpid()));
   fs::remove_all(base);
   fs::create_directories(base / "data");
-  gamebuild::BuildOptions options;
-  options.manifestRoot = kGameData;
-  options.outDir = (base / "game").string();
-  options.codeNames = GAME_CODE_NAMES;
-  manifest::Problems problems;
-  ASSERT_TRUE(gamebuild::BuildGame(options, problems)) << problems.Text();
+  // The bundle the setup entry built for the game-bundle entries, copied
+  // (a build is about 10 CPU s under the sanitizers); built here when unset.
+  gamebuild::BuildSummary summary;
+  std::string notShared;
+  if (!game_bundle_test::CopySharedBundle(base / "game", summary, notShared)) {
+    ASSERT_EQ(notShared, "");
+    manifest::Problems problems;
+    ASSERT_TRUE(
+        gamebuild::BuildGame(game_bundle_test::SharedBundleOptions((base / "game").string()), problems))
+        << problems.Text();
+  }
 
   const fs::path trace = base / "trace.txt", steps = base / "steps.rec", script = base / "run.sh";
   // The X client libraries keep a buffer of the session bus to the end: not

@@ -42,7 +42,7 @@ TEST(PeerLoopback, StreamThroughTheProxyThenSilence) {
   ASSERT_TRUE(b.Started());
   const int portB = PortFrom(b, "port %u");
   ASSERT_NE(portB, 0);
-  // 30 +- 10 ms each way: 20 ms plus 0 to 20 ms.
+  // 10 +- 5 ms each way: 5 ms plus 0 to 10 ms.
   Child proxy({IMPAIRMENT_PROXY_EXE,
                "--target",
                "127.0.0.1:" + std::to_string(portB),
@@ -61,13 +61,13 @@ TEST(PeerLoopback, StreamThroughTheProxyThenSilence) {
                "--down-reorder",
                "0.1",
                "--up-delay",
-               "20",
+               "5",
                "--down-delay",
-               "20",
+               "5",
                "--up-jitter",
-               "20",
+               "10",
                "--down-jitter",
-               "20"});
+               "10"});
   ASSERT_TRUE(proxy.Started());
   std::string line;
   ASSERT_TRUE(proxy.ReadLine(line, 10000));

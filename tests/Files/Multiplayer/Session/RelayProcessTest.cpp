@@ -1,6 +1,6 @@
 // Relayed games between processes on 127.0.0.1: the test relay program, one
 // impairment proxy between each player and the relay (10 % loss, 2 %
-// duplication, 5 % reordering, 30 +- 10 ms each way), and one program per
+// duplication, 5 % reordering, 10 +- 5 ms each way), and one program per
 // player running the toy game. The relay compares the checksums the
 // players report; a late joiner, a killed player and a spectator following
 // one player directly are checked on top. Every run is bounded at 60 s.
@@ -24,10 +24,13 @@ using runner_test::Child;
 
 constexpr const char* kSession = "0x5150";
 constexpr int kRunMs = 60000;
-// Each program steps its game every 4 ms rather than the default 10: the
-// round trip through two proxies (about 80 ms) and the prediction window
-// then bound the pace, so the players still wait on each other's inputs and
-// roll back, while the 1200 frames no longer cost 12 s of waiting on the clock.
+// Each program steps its game every 4 ms rather than the default 10, so the
+// 1200 frames do not cost 12 s of waiting on the clock. An input takes 10 to
+// 30 ms from one player to another (two proxies), three to eight frames: the
+// players run on predictions and roll back, and at the slow end of the
+// jitter they reach the 8-frame prediction window and wait. At 20 to 40 ms a
+// hop the network, not the pace, would set the speed (about 7 ms a frame),
+// so the proxies' delay stays short.
 const std::string kFrameMs = "4";
 
 int PortAfter(Child& child, const char* format) {
@@ -87,13 +90,13 @@ struct Game {
                                                            "--down-reorder",
                                                            "0.05",
                                                            "--up-delay",
-                                                           "20",
+                                                           "5",
                                                            "--down-delay",
-                                                           "20",
+                                                           "5",
                                                            "--up-jitter",
-                                                           "20",
+                                                           "10",
                                                            "--down-jitter",
-                                                           "20"}));
+                                                           "10"}));
     }
     std::vector<Child*> added;
     for (size_t i = 0; i < extras.size(); ++i) {
