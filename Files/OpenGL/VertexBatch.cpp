@@ -10,6 +10,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/OpenGL/BuiltinShaders.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLStates.h"
@@ -299,6 +300,7 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
     BindBuiltinLayout(shader, bytes, format);
   }
   const bool unblended = DrawsOpaque(texture, bytes, first, count, format);
+  if (GL_DrawMayWriteDepthOrStencil()) GLClearedDepth_Forget();
   if (unblended) GL_SetBlendEnabled(false);
   g_GL.DrawArrays(mode, first, count);
   if (unblended) GL_SetBlendEnabled(true);
