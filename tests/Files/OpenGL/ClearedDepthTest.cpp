@@ -82,15 +82,24 @@ TEST_F(ClearedDepthTest, ASecondClearGoesAheadOnlyForWhatMayHaveChanged) {
       {"another depth value", [](ClearedDepthTest*) {}, kDepthStencil, 0.5f, 0, {kDepthBit}},
       {"another stencil value", [](ClearedDepthTest*) {}, kDepthStencil, 1.0f, 3, {kStencilBit}},
       {"a draw without depth or stencil tests",
-       [](ClearedDepthTest*) { DrawWith({{eRenderState_ZWriteEnable, 1}}); }, kDepthStencil, 1.0f, 0, none},
+       [](ClearedDepthTest*) {
+         DrawWith({{eRenderState_ZWriteEnable, 1}});
+       },
+       kDepthStencil, 1.0f, 0, none},
       {"a draw with the depth test but no depth writes",
-       [](ClearedDepthTest*) { DrawWith({{eRenderState_ZTestEnable, 1}, {eRenderState_ZWriteEnable, 0}}); },
+       [](ClearedDepthTest*) {
+         DrawWith({{eRenderState_ZTestEnable, 1}, {eRenderState_ZWriteEnable, 0}});
+       },
        kDepthStencil, 1.0f, 0, none},
       {"a draw writing depth",
-       [](ClearedDepthTest*) { DrawWith({{eRenderState_ZTestEnable, 1}, {eRenderState_ZWriteEnable, 1}}); },
+       [](ClearedDepthTest*) {
+         DrawWith({{eRenderState_ZTestEnable, 1}, {eRenderState_ZWriteEnable, 1}});
+       },
        kDepthStencil, 1.0f, 0, both},
       {"a draw with the stencil test keeping every value",
-       [](ClearedDepthTest*) { DrawWith({{eRenderState_StencilEnable, 1}, {eRenderState_StencilPass, kKeep}}); },
+       [](ClearedDepthTest*) {
+         DrawWith({{eRenderState_StencilEnable, 1}, {eRenderState_StencilPass, kKeep}});
+       },
        kDepthStencil, 1.0f, 0, none},
       {"a draw replacing stencil values",
        [](ClearedDepthTest*) {
@@ -106,8 +115,8 @@ TEST_F(ClearedDepthTest, ASecondClearGoesAheadOnlyForWhatMayHaveChanged) {
                    {eRenderState_StencilWriteMask, 0}});
        },
        kDepthStencil, 1.0f, 0, none},
-      {"a device name freed", [](ClearedDepthTest*) { GLFramebufferRecords_NamesFreed(); }, kDepthStencil, 1.0f,
-       0, both},
+      {"a device name freed", [](ClearedDepthTest*) { GLFramebufferRecords_NamesFreed(); }, kDepthStencil,
+       1.0f, 0, both},
       {"depth set from the CPU",
        [](ClearedDepthTest* test) {
          const std::vector<float> values(kSize * kSize, 1.0f);
