@@ -109,6 +109,18 @@ bool EveryVertexOpaque(const uint8_t* data, int first, int count) {
   return true;
 }
 
+// Whether every vertex of a layout-24 run has colour 0xFFFFFFFF.
+bool EveryVertexWhite(const uint8_t* data, int first, int count) {
+  constexpr size_t kColourOffset = 12;
+  const uint8_t* colour = data + size_t(first) * kLayoutTextured + kColourOffset;
+  for (int i = 0; i < count; ++i, colour += kLayoutTextured) {
+    uint32_t value;
+    std::memcpy(&value, colour, sizeof value);
+    if (value != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
 // The built-in program multiplies the texel by the vertex colour: with both
 // alphas 255 every fragment has alpha 1, which a blend that writes such a
 // source as it is (GL_BlendWritesOpaqueSourceAsIs) leaves unchanged. Drawn
@@ -290,9 +302,12 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   Texture* texture = stage >= 0 && stage < kTextureStages ? _pLastTexture[stage] : nullptr;
   if (!GLUnread_DrawGoesAhead(texture)) return;
   const GLenum mode = VertexBatch_GLMode(type);
-  const GLSLShader* shader = StartShaderBlock(format);
-  if (shader == nullptr) return;
   const auto* bytes = static_cast<const uint8_t*>(data);
+  // From client memory only (a vertex buffer's draw has no bytes here).
+  const bool white = format == kLayoutTextured && bytes != nullptr && Shader_Active() == nullptr &&
+                     EveryVertexWhite(bytes, first, count);
+  const GLSLShader* shader = StartShaderBlock(format, white);
+  if (shader == nullptr) return;
   if ((format & kScriptFormatBit) != 0) {
     const GLVertexFormat* script = VertexFormats_Find(format);
     if (script != nullptr) BindScriptFormat(shader, bytes, script);
