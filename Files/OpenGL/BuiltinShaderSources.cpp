@@ -150,6 +150,13 @@ void main() {
 }
 )";
 
+const char* const SV_White_PixelShader = R"(
+varying vec2 v_vTexcoord;
+void main() {
+  gl_FragColor = texture2D(kz_BaseTexture, v_vTexcoord);
+}
+)";
+
 const char* const SVN_VertexShader = SV_VertexShader;
 const char* const SVN_PixelShader = SV_PixelShader;
 

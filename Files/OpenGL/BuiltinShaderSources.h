@@ -14,6 +14,9 @@ extern const char* const SVS_VertexShader;
 extern const char* const SVS_PixelShader;
 extern const char* const SV_VertexShader;
 extern const char* const SV_PixelShader;
+// The texture alone, for vertices that are all opaque white (the colour
+// would multiply every texel by one).
+extern const char* const SV_White_PixelShader;
 extern const char* const SVN_VertexShader;
 extern const char* const SVN_PixelShader;
 extern const char* const SVN_Lit_VertexShader;

@@ -49,6 +49,16 @@ void InitShaderVariations(int* family, const char* vertexBody, const char* pixel
   }
 }
 
+// The texture-only program: no fog, no alpha test.
+void InitWhiteVertexProgram(int* family) {
+  if (family[0] != -1) return;
+  char* vertex = GenerateShaderVariation(0, VS_Preamble_GL, VS_Common, SV_VertexShader, false);
+  char* pixel = GenerateShaderVariation(0, PS_Preamble_GL, PS_Common, SV_White_PixelShader, false);
+  family[0] = Shader_Add(vertex, pixel, nullptr, nullptr, 0, nullptr);
+  QJ_MEM_FREE(vertex);
+  QJ_MEM_FREE(pixel);
+}
+
 struct LayoutAttributes {
   bool position = false, colour = false, texture = false, normal = false;
 };
@@ -106,7 +116,7 @@ void EnableDeclared(const GLSLShader* shader, const GLVertexFormat* format) {
 
 // The built-in program for a layout, with its light-array size; null when no
 // family serves the layout.
-const GLSLShader* PickBuiltin(const LayoutAttributes& has, int* lightArraySize) {
+const GLSLShader* PickBuiltin(const LayoutAttributes& has, bool whiteVertices, int* lightArraySize) {
   int variation = (g_FogState ? 1 : 0) + (g_AlphaTestEnable ? 2 : 0);
   eShaderFamily family;
   if (has.position && has.colour && has.texture && has.normal) {
@@ -117,7 +127,8 @@ const GLSLShader* PickBuiltin(const LayoutAttributes& has, int* lightArraySize) 
       variation += kLightCode[used] << 2;
     }
   } else if (has.position && has.colour && has.texture && !has.normal) {
-    family = kFamilySV;
+    // Multiplying by opaque white changes no texel.
+    family = whiteVertices && variation == 0 ? kFamilySVWhite : kFamilySV;
   } else if (has.position && has.colour && !has.texture && !has.normal) {
     family = kFamilySVS;
   } else {
@@ -151,6 +162,7 @@ void InitVertexBuilderResources() {
   InitShaderVariations(g_families[kFamilySVN], SVN_VertexShader, SVN_PixelShader, false);
   InitShaderVariations(g_families[kFamilySVNLit], SVN_Lit_VertexShader, SVN_Lit_PixelShader, true);
   InitShaderVariations(g_families[kFamilySVS], SVS_VertexShader, SVS_PixelShader, false);
+  InitWhiteVertexProgram(g_families[kFamilySVWhite]);
 }
 
 void DeleteVertexBuilderResources() {
@@ -164,7 +176,7 @@ int BuiltinShaders_Index(eShaderFamily family, int variation) {
   return g_families[family][variation];
 }
 
-const GLSLShader* StartShaderBlock(int vertexFormat) {
+const GLSLShader* StartShaderBlock(int vertexFormat, bool whiteVertices) {
   g_enabledCount = 0;
   const LayoutAttributes has = AttributesOf(vertexFormat);
   int lightArraySize = 0;
@@ -174,7 +186,7 @@ const GLSLShader* StartShaderBlock(int vertexFormat) {
     // committed program costs nothing when it is still bound.
     BindShader(shader->program);
   } else {
-    shader = const_cast<GLSLShader*>(PickBuiltin(has, &lightArraySize));
+    shader = const_cast<GLSLShader*>(PickBuiltin(has, whiteVertices, &lightArraySize));
     if (shader == nullptr) return nullptr;
     BindShader(shader->program);
     SetTransformUniforms(shader);

@@ -9,7 +9,9 @@
 
 #include "Files/OpenGL/ShaderManager.h"
 
-enum eShaderFamily : int { kFamilySVS, kFamilySV, kFamilySVN, kFamilySVNLit, kFamilyCount };
+// kFamilySVWhite: the 24-byte layout when every vertex of the draw is opaque
+// white, without fog or alpha test: the texel as it is, one variation (0).
+enum eShaderFamily : int { kFamilySVS, kFamilySV, kFamilySVN, kFamilySVNLit, kFamilySVWhite, kFamilyCount };
 
 // Builds every family not built yet (window opened, context recreated).
 void InitVertexBuilderResources();
@@ -23,8 +25,9 @@ int BuiltinShaders_Index(eShaderFamily family, int variation);
 char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body,
                               bool lit);
 
-// The program for a draw in `vertexFormat` (null: the draw is skipped).
-const GLSLShader* StartShaderBlock(int vertexFormat);
+// The program for a draw in `vertexFormat` (null: the draw is skipped);
+// `whiteVertices`: every vertex of the draw has colour 0xFFFFFFFF.
+const GLSLShader* StartShaderBlock(int vertexFormat, bool whiteVertices = false);
 // Disables the attribute arrays the block enabled.
 void EndShaderBlock();
 

@@ -59,6 +59,8 @@ void GLFramebufferRecords_AttachmentsChanged(uint32_t framebuffer) {
 
 void GLFramebufferRecords_NamesFreed() { ++g_records.generation; }
 
+uint64_t GLFramebufferRecords_Generation() { return g_records.generation; }
+
 void GLFramebufferRecords_Deleted(uint32_t framebuffer) {
   ++g_records.generation;
   g_records.entries.erase(framebuffer);

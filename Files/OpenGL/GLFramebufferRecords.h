@@ -46,6 +46,9 @@ void GLFramebufferRecords_AttachmentsChanged(uint32_t framebuffer);
 // its record.
 void GLFramebufferRecords_NamesFreed();
 void GLFramebufferRecords_Deleted(uint32_t framebuffer);
+// Moves on with every freed name, deleted record and reset: what was learnt
+// of device names under another generation may no longer hold.
+uint64_t GLFramebufferRecords_Generation();
 
 // Which depth texture record each framebuffer of ours holds attached now.
 // Unlike the records above this survives freed names: it names the texture

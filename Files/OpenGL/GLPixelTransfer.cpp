@@ -13,6 +13,7 @@
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
@@ -315,6 +316,7 @@ bool GL_SurfaceSetDepth(const float* values, Texture* t) {
   if (converted == nullptr) return false;  // no memory for the converted values
   VertexBatch_Flush();
   GLUnread_GiveStorage(t);
+  GLClearedDepth_Forget();
   GL_BindForUpload(t->m_GLTexture);
   GL_CheckError("glBindTexture 1");
   for (size_t i = 0; i < count; ++i) converted[i * stride] = values[i] * 0.5f + 0.5f;

@@ -8,6 +8,7 @@
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Transforms3D.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
@@ -280,6 +281,7 @@ void MakeTargetFramebuffer(Texture* t, uint32_t framebuffer) {
   if (framebuffer == 0) g_GL.GenFramebuffers(1, &framebuffer);
   t->m_GLFrameBuffer = framebuffer;
   GLFramebufferRecords_Made(framebuffer);
+  GLClearedDepth_Forget();
   GLUnread_TargetMade(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
 }
@@ -300,6 +302,7 @@ void ClearWholeTarget(int width, int height) {
   g_GL.Disable(GL_SCISSOR_TEST);
   g_GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   g_GL.Enable(GL_SCISSOR_TEST);
+  GLClearedDepth_Forget();
   GL_SetViewPort(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
   GL_ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
 }

@@ -6,6 +6,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
@@ -58,6 +59,9 @@ bool g_BlendOn = false;  // what GL_BLEND is in OpenGL
 int g_StencilFail = 1, g_StencilZFail = 1, g_StencilPass = 1;
 int g_StencilFunc = 8, g_StencilRef = 0;
 uint32_t g_StencilMask = 0xFFFFFFFF;
+// What OpenGL has for the depth and stencil writes (its start values).
+bool g_DepthTestOn = false, g_DepthWriteOn = true, g_StencilTestOn = false;
+uint32_t g_StencilWriteMask = 0xFFFFFFFF;
 
 qjMatrix m_CurrentMatrix[eMatrix_Count];
 bool g_matricesReady = false;
@@ -375,13 +379,24 @@ bool GL_BlendWritesOpaqueSourceAsIs() {
   return keepsSource(g_SrcBlend, g_DestBlend) && keepsSource(g_SrcBlendAlpha, g_DestBlendAlpha);
 }
 
+bool GL_DrawMayWriteDepthOrStencil() {
+  // Depth is written only where the test runs (glDepthMask alone does not).
+  if (g_DepthTestOn && g_DepthWriteOn) return true;
+  if (!g_StencilTestOn || g_StencilWriteMask == 0) return false;
+  const unsigned keep = GL_KEEP;
+  return ConvertStencilOp(g_StencilFail) != keep || ConvertStencilOp(g_StencilZFail) != keep ||
+         ConvertStencilOp(g_StencilPass) != keep;
+}
+
 void GL_SetRenderState(int state, uint32_t v) {
   switch (state) {
     case eRenderState_ZTestEnable:
       EnableIf(GL_DEPTH_TEST, v != 0);
+      g_DepthTestOn = v != 0;
       break;
     case eRenderState_ZWriteEnable:
       g_GL.DepthMask(v != 0 ? GL_TRUE : GL_FALSE);
+      g_DepthWriteOn = v != 0;
       break;
     case eRenderState_AlphaTestEnable:
       g_AlphaTestEnable = v != 0;
@@ -429,6 +444,7 @@ void GL_SetRenderState(int state, uint32_t v) {
       break;
     case eRenderState_StencilEnable:
       EnableIf(GL_STENCIL_TEST, v != 0);
+      g_StencilTestOn = v != 0;
       break;
     case eRenderState_StencilFail:
       g_StencilFail = int(v);
@@ -456,6 +472,7 @@ void GL_SetRenderState(int state, uint32_t v) {
       break;
     case eRenderState_StencilWriteMask:
       g_GL.StencilMask(v);
+      g_StencilWriteMask = v;
       break;
     case eRenderState_SrcBlendAlpha:
       g_SrcBlendAlpha = ConvertBlendAlpha(int(v));
@@ -566,12 +583,19 @@ const float* GL_GetMatrixPtr(int slot) {
 void GL_Clear(uint32_t colour, float depth, int stencil, int flags) {
   if (flags == 0 || !g_GraphicsInitialised) return;
   VertexBatch_Flush();
-  if (!GLUnread_ClearGoesAhead((flags & kClearColour) != 0 && ClearCoversTarget())) return;
+  const bool wholeTarget = ClearCoversTarget();
+  if (!GLUnread_ClearGoesAhead((flags & kClearColour) != 0 && wholeTarget)) return;
   if (g_bManualClear) {
+    // Drawn as a quad: the draw itself forgets what it may write.
     ClearWithQuad(colour, depth, stencil, flags);
-  } else {
-    ClearWithGL(colour, depth * 0.5f + 0.5f, stencil, flags);
+    GLClearedDepth_Forget();
+    return;
   }
+  const float unitDepth = depth * 0.5f + 0.5f;
+  flags = GLClearedDepth_Needed(flags, unitDepth, stencil);
+  if (flags == 0) return;
+  ClearWithGL(colour, unitDepth, stencil, flags);
+  GLClearedDepth_Cleared(flags, unitDepth, stencil, wholeTarget);
 }
 
 struct QuadVertex {
@@ -630,6 +654,11 @@ void GR_3D_Light_Enable(int slot, bool on) {
 }
 
 void GLStates_Reset() {
+  g_DepthTestOn = false;
+  g_DepthWriteOn = true;
+  g_StencilTestOn = false;
+  g_StencilWriteMask = 0xFFFFFFFF;
+  GLClearedDepth_Forget();
   g_AlphaTestEnable = false;
   g_AlphaRef = 0;
   g_FogState = false;

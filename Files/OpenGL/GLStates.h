@@ -63,6 +63,10 @@ void GL_SetBlendEnabled(bool on);
 // usual alpha blend, or one-zero, added), so that drawing such a source
 // without blending gives the same pixels.
 bool GL_BlendWritesOpaqueSourceAsIs();
+// Whether a draw under the depth and stencil states OpenGL has now may write
+// depth or stencil: the depth test with depth writes on, or the stencil test
+// with a write mask and an operation other than keep.
+bool GL_DrawMayWriteDepthOrStencil();
 // Stages 0-7 only.
 void GL_SetSamplerState(int stage, int state, uint32_t value);
 

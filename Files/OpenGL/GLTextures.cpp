@@ -6,6 +6,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsLog.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
@@ -71,6 +72,7 @@ GLuint NewBoundTexture() {
 
 // Storage for the depth texture bound for upload.
 void UploadDepthStorage(int w, int h) {
+  GLClearedDepth_Forget();
   if (g_SupportPackedDepthStencil)
     g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                     nullptr);

@@ -10,6 +10,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/OpenGL/BuiltinShaders.h"
+#include "Files/OpenGL/GLClearedDepth.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLStates.h"
@@ -104,6 +105,18 @@ bool EveryVertexOpaque(const uint8_t* data, int first, int count) {
   const uint8_t* alpha = data + size_t(first) * kLayoutTextured + kAlphaByte;
   for (int i = 0; i < count; ++i, alpha += kLayoutTextured) {
     if (*alpha != 0xFF) return false;
+  }
+  return true;
+}
+
+// Whether every vertex of a layout-24 run has colour 0xFFFFFFFF.
+bool EveryVertexWhite(const uint8_t* data, int first, int count) {
+  constexpr size_t kColourOffset = 12;
+  const uint8_t* colour = data + size_t(first) * kLayoutTextured + kColourOffset;
+  for (int i = 0; i < count; ++i, colour += kLayoutTextured) {
+    uint32_t value;
+    std::memcpy(&value, colour, sizeof value);
+    if (value != 0xFFFFFFFFu) return false;
   }
   return true;
 }
@@ -289,9 +302,12 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   Texture* texture = stage >= 0 && stage < kTextureStages ? _pLastTexture[stage] : nullptr;
   if (!GLUnread_DrawGoesAhead(texture)) return;
   const GLenum mode = VertexBatch_GLMode(type);
-  const GLSLShader* shader = StartShaderBlock(format);
-  if (shader == nullptr) return;
   const auto* bytes = static_cast<const uint8_t*>(data);
+  // From client memory only (a vertex buffer's draw has no bytes here).
+  const bool white = format == kLayoutTextured && bytes != nullptr && Shader_Active() == nullptr &&
+                     EveryVertexWhite(bytes, first, count);
+  const GLSLShader* shader = StartShaderBlock(format, white);
+  if (shader == nullptr) return;
   if ((format & kScriptFormatBit) != 0) {
     const GLVertexFormat* script = VertexFormats_Find(format);
     if (script != nullptr) BindScriptFormat(shader, bytes, script);
@@ -299,6 +315,7 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
     BindBuiltinLayout(shader, bytes, format);
   }
   const bool unblended = DrawsOpaque(texture, bytes, first, count, format);
+  if (GL_DrawMayWriteDepthOrStencil()) GLClearedDepth_Forget();
   if (unblended) GL_SetBlendEnabled(false);
   g_GL.DrawArrays(mode, first, count);
   if (unblended) GL_SetBlendEnabled(true);
