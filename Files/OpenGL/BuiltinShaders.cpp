@@ -54,7 +54,7 @@ void InitWhiteVertexProgram(int* family) {
   if (family[0] != -1) return;
   char* vertex = GenerateShaderVariation(0, VS_Preamble_GL, VS_Common, SV_VertexShader, false);
   char* pixel = GenerateShaderVariation(0, PS_Preamble_GL, PS_Common, SV_White_PixelShader, false);
-  family[0] = Shader_Add(vertex, pixel, nullptr, nullptr, 0, nullptr);
+  family[0] = Shader_AddOnUse(vertex, pixel);
   QJ_MEM_FREE(vertex);
   QJ_MEM_FREE(pixel);
 }

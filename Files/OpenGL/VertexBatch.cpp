@@ -99,37 +99,46 @@ void BindBuiltinLayout(const GLSLShader* shader, const uint8_t* data, int format
   if (normal) point(shader->attributes[kA_Normal], 3, GL_FLOAT, GL_FALSE, 12);
 }
 
-// Whether every vertex of a layout-24 run has colour alpha 255.
-bool EveryVertexOpaque(const uint8_t* data, int first, int count) {
-  constexpr size_t kAlphaByte = 15;
-  const uint8_t* alpha = data + size_t(first) * kLayoutTextured + kAlphaByte;
-  for (int i = 0; i < count; ++i, alpha += kLayoutTextured) {
-    if (*alpha != 0xFF) return false;
+// The AND of the colours of a run of layout-24 vertices: 0xFFFFFFFF when
+// every vertex is opaque white, alpha byte 0xFF when every vertex is opaque.
+// Four colours a step with no branch per vertex (a flush of a large batch
+// reads every one); between blocks it stops once `wanted`'s bits are no
+// longer all set, so the answer is exact only for the bits `wanted` holds.
+uint32_t ColoursAnded(const uint8_t* data, int first, int count, uint32_t wanted) {
+  constexpr size_t kColourOffset = 12;
+  constexpr int kBlock = 64;
+  const uint8_t* colour = data + size_t(first) * kLayoutTextured + kColourOffset;
+  const auto at = [&colour](size_t vertex) {
+    uint32_t value;
+    std::memcpy(&value, colour + vertex * kLayoutTextured, sizeof value);
+    return value;
+  };
+  uint32_t all = 0xFFFFFFFFu;
+  int i = 0;
+  while (i < count && (all & wanted) == wanted) {
+    const int end = count - i < kBlock ? count : i + kBlock;
+    uint32_t a0 = all, a1 = all, a2 = all, a3 = all;
+    for (; i + 4 <= end; i += 4, colour += 4 * kLayoutTextured) {
+      a0 &= at(0);
+      a1 &= at(1);
+      a2 &= at(2);
+      a3 &= at(3);
+    }
+    for (; i < end; ++i, colour += kLayoutTextured) a0 &= at(0);
+    all = a0 & a1 & a2 & a3;
   }
-  return true;
+  return all;
 }
 
-// Whether every vertex of a layout-24 run has colour 0xFFFFFFFF.
-bool EveryVertexWhite(const uint8_t* data, int first, int count) {
-  constexpr size_t kColourOffset = 12;
-  const uint8_t* colour = data + size_t(first) * kLayoutTextured + kColourOffset;
-  for (int i = 0; i < count; ++i, colour += kLayoutTextured) {
-    uint32_t value;
-    std::memcpy(&value, colour, sizeof value);
-    if (value != 0xFFFFFFFFu) return false;
-  }
-  return true;
-}
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu, kAlphaBits = 0xFF000000u;
 
 // The built-in program multiplies the texel by the vertex colour: with both
 // alphas 255 every fragment has alpha 1, which a blend that writes such a
 // source as it is (GL_BlendWritesOpaqueSourceAsIs) leaves unchanged. Drawn
 // without blending, the pixels are the same and the driver need not read
-// the target for each fragment.
-bool DrawsOpaque(const Texture* texture, const uint8_t* data, int first, int count, int format) {
-  return format == kLayoutTextured && data != nullptr && texture != nullptr &&
-         (texture->m_Flags & kTexFlag_Opaque) != 0 && Shader_Active() == nullptr &&
-         GL_BlendWritesOpaqueSourceAsIs() && EveryVertexOpaque(data, first, count);
+// the target for each fragment. Asked before the vertices are read.
+bool MayDrawOpaque(const Texture* texture) {
+  return texture != nullptr && (texture->m_Flags & kTexFlag_Opaque) != 0 && GL_BlendWritesOpaqueSourceAsIs();
 }
 
 int BuiltinAttributeOfUsage(const GLSLShader* shader, int usage) {
@@ -303,10 +312,15 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   if (!GLUnread_DrawGoesAhead(texture)) return;
   const GLenum mode = VertexBatch_GLMode(type);
   const auto* bytes = static_cast<const uint8_t*>(data);
-  // From client memory only (a vertex buffer's draw has no bytes here).
-  const bool white = format == kLayoutTextured && bytes != nullptr && Shader_Active() == nullptr &&
-                     EveryVertexWhite(bytes, first, count);
-  const GLSLShader* shader = StartShaderBlock(format, white);
+  // The built-in program drawing from client memory (a vertex buffer's draw
+  // has no bytes here): one pass over its colours says whether every vertex
+  // is opaque white (the program without the colour multiply) and whether
+  // every one is opaque (the blend skipped on an opaque texture).
+  const bool builtinTextured = format == kLayoutTextured && bytes != nullptr && Shader_Active() == nullptr;
+  const bool mayDrawOpaque = builtinTextured && MayDrawOpaque(texture);
+  const uint32_t colours =
+      builtinTextured ? ColoursAnded(bytes, first, count, mayDrawOpaque ? kAlphaBits : kOpaqueWhite) : 0;
+  const GLSLShader* shader = StartShaderBlock(format, colours == kOpaqueWhite);
   if (shader == nullptr) return;
   if ((format & kScriptFormatBit) != 0) {
     const GLVertexFormat* script = VertexFormats_Find(format);
@@ -314,7 +328,7 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   } else {
     BindBuiltinLayout(shader, bytes, format);
   }
-  const bool unblended = DrawsOpaque(texture, bytes, first, count, format);
+  const bool unblended = mayDrawOpaque && (colours & kAlphaBits) == kAlphaBits;
   if (GL_DrawMayWriteDepthOrStencil()) GLClearedDepth_Forget();
   if (unblended) GL_SetBlendEnabled(false);
   g_GL.DrawArrays(mode, first, count);

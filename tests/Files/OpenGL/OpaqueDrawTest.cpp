@@ -1,6 +1,7 @@
 // Textured draws whose every fragment has alpha 1 skip a blend that would
 // write them as they are: when they may, and that the pixels stay the same.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Graphics/TextureDraw.h"
@@ -94,6 +95,28 @@ TEST_F(OpaqueDrawTest, TheBlendIsSkippedOnlyWhenEveryFragmentIsOpaqueAndTheBlend
     RecordingGL_ClearCalls();
     VertexBatch_Flush();
     EXPECT_EQ(DrawnUnblended(), c.unblended);
+    Graphics::FreeTexture(texture);
+    ApplyAllStates();
+  }
+}
+
+// The colours are read four at a time in blocks of 64: one vertex of alpha
+// 254 anywhere in a long batch, the vertices after the last whole step
+// included, keeps the blend.
+TEST_F(OpaqueDrawTest, OneVertexOfAlpha254AnywhereInALongBatchKeepsTheBlend) {
+  constexpr int kCount = 141;  // two blocks, then three steps of four and one vertex
+  const int places[] = {-1, 0, 1, 3, 4, 63, 64, 65, 127, 128, 131, 139, 140};
+  for (const int place : places) {
+    SCOPED_TRACE(place < 0 ? std::string("none") : "vertex " + std::to_string(place));
+    Texture* texture = Texels(0);
+    UsualAlphaBlend();
+    VertexBatch_Flush();
+    auto* v = static_cast<TexturedVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, texture, 24, kCount));
+    for (int i = 0; i < kCount; ++i)
+      v[i] = TexturedVertex{float(i % 9), float(i / 9), 0, i == place ? 0xFEFFFFFFu : 0xFF2080C0u, 0, 0};
+    RecordingGL_ClearCalls();
+    VertexBatch_Flush();
+    EXPECT_EQ(DrawnUnblended(), place < 0);
     Graphics::FreeTexture(texture);
     ApplyAllStates();
   }

@@ -299,7 +299,9 @@ TEST_F(BuiltinShaderTest, AVariationCompilesWhenItFirstDraws) {
   ApplyAllStates();
   EXPECT_EQ(RecordingGL_Count("CompileShader"), 0);
   EXPECT_EQ(RecordingGL_Count("LinkProgram"), 0);
-  const int plain = BuiltinShaders_Index(kFamilySV, 0);
+  // The fixture's vertices are opaque white: without fog they take the
+  // texture-only program, with fog the usual one's fog variation.
+  const int plain = BuiltinShaders_Index(kFamilySVWhite, 0);
   const int fogged = BuiltinShaders_Index(kFamilySV, 1);
   ASSERT_GE(plain, 0);
   ASSERT_GE(fogged, 0);
@@ -336,7 +338,7 @@ TEST_F(BuiltinShaderTest, AVariationCompilesWhenItFirstDraws) {
     for (const GLCall& call : RecordingGL_Calls("UseProgram")) bound = int(call.args[0]);
     EXPECT_EQ(bound, Shader_Get(step.program)->program);
   }
-  EXPECT_EQ(BuiltinShaders_Index(kFamilySV, 0), plain);  // indices never move
+  EXPECT_EQ(BuiltinShaders_Index(kFamilySVWhite, 0), plain);  // indices never move
 }
 
 // A variation that does not compile logs the compiler's complaint when it is

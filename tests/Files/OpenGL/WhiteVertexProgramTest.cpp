@@ -2,6 +2,7 @@
 // samples the texture without the colour multiply: when they do, and that
 // the pixels stay the same.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Graphics/TextureDraw.h"
@@ -104,6 +105,31 @@ TEST_F(WhiteVertexProgram, OnlyAllWhiteBatchesWithoutFogOrAlphaTestSkipTheColour
     EXPECT_EQ(BoundProgram(), FamilyProgram(c.family, c.variation));
     g_States.SetRenderState(eRenderState_FogEnable, 0);
     g_States.SetRenderState(eRenderState_AlphaTestEnable, 0);
+  }
+}
+
+// The colours are read four at a time in blocks of 64, the whole batch when
+// the page is opaque (the blend skip asks of every alpha too), else only
+// until a block holds a vertex of another colour: one such vertex anywhere
+// in a long batch keeps the colour multiply, on either page.
+TEST_F(WhiteVertexProgram, OneVertexOfAnotherColourAnywhereInALongBatchKeepsTheColourMultiply) {
+  constexpr int kCount = 141;  // two blocks, then three steps of four and one vertex
+  const int places[] = {-1, 0, 2, 3, 4, 63, 64, 66, 127, 128, 131, 139, 140};
+  for (const bool holes : {false, true}) {
+    const int page = Page(holes);
+    for (const int place : places) {
+      SCOPED_TRACE(holes ? "half-transparent texels" : "opaque page");
+      SCOPED_TRACE(place < 0 ? std::string("none") : "vertex " + std::to_string(place));
+      Background();
+      auto* v = static_cast<TexturedVertex*>(
+          Graphics::AllocVerts(kPrimTriangleList, GR_Texture_Get_Surface(page), 24, kCount));
+      for (int i = 0; i < kCount; ++i) {
+        const float x = float(i % 3 == 1), y = float(i % 3 == 2);  // each triangle a small one
+        v[i] = TexturedVertex{4 + x * 3, 4 + y * 3, 0, i == place ? 0xFFFFFF7Fu : 0xFFFFFFFFu, x, y};
+      }
+      Graphics::Flush();
+      EXPECT_EQ(BoundProgram(), FamilyProgram(place < 0 ? kFamilySVWhite : kFamilySV, 0));
+    }
   }
 }
 
