@@ -410,7 +410,9 @@ TEST_F(SkeletonDrawBuiltins, DrawInstanceReadsOnlyTheArgumentsGivenAndSaysWhatIs
     }
     const std::vector<BatchVertex> v = Drawn();
     EXPECT_EQ(v.size(), c.vertices);
-    if (!v.empty()) EXPECT_NEAR(Left(v), -20, 0.01);
+    if (!v.empty()) {
+      EXPECT_NEAR(Left(v), -20, 0.01);
+    }
   }
 }
 
