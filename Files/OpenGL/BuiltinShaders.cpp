@@ -36,9 +36,11 @@ void EnsureCleared() {
   g_familiesCleared = true;
 }
 
-void InitShaderVariations(int* family, const char* vertexBody, const char* pixelBody, bool lit) {
+// Adds a family's first `count` variations (all of them when 0).
+void InitShaderVariations(int* family, const char* vertexBody, const char* pixelBody, bool lit,
+                          int count = 0) {
   if (family[0] != -1) return;
-  const int count = lit ? kLitVariations : kPlainVariations;
+  if (count == 0) count = lit ? kLitVariations : kPlainVariations;
   for (int i = 0; i < count; ++i) {
     char* vertex = GenerateShaderVariation(i, VS_Preamble_GL, VS_Common, vertexBody, lit);
     char* pixel = GenerateShaderVariation(i, PS_Preamble_GL, PS_Common, pixelBody, lit);
@@ -47,16 +49,6 @@ void InitShaderVariations(int* family, const char* vertexBody, const char* pixel
     QJ_MEM_FREE(vertex);
     QJ_MEM_FREE(pixel);
   }
-}
-
-// The texture-only program: no fog, no alpha test.
-void InitWhiteVertexProgram(int* family) {
-  if (family[0] != -1) return;
-  char* vertex = GenerateShaderVariation(0, VS_Preamble_GL, VS_Common, SV_VertexShader, false);
-  char* pixel = GenerateShaderVariation(0, PS_Preamble_GL, PS_Common, SV_White_PixelShader, false);
-  family[0] = Shader_AddOnUse(vertex, pixel);
-  QJ_MEM_FREE(vertex);
-  QJ_MEM_FREE(pixel);
 }
 
 struct LayoutAttributes {
@@ -128,7 +120,7 @@ const GLSLShader* PickBuiltin(const LayoutAttributes& has, bool whiteVertices, i
     }
   } else if (has.position && has.colour && has.texture && !has.normal) {
     // Multiplying by opaque white changes no texel.
-    family = whiteVertices && variation == 0 ? kFamilySVWhite : kFamilySV;
+    family = whiteVertices && BuiltinShaders_WhiteProgramApplies() ? kFamilySVWhite : kFamilySV;
   } else if (has.position && has.colour && !has.texture && !has.normal) {
     family = kFamilySVS;
   } else {
@@ -162,13 +154,16 @@ void InitVertexBuilderResources() {
   InitShaderVariations(g_families[kFamilySVN], SVN_VertexShader, SVN_PixelShader, false);
   InitShaderVariations(g_families[kFamilySVNLit], SVN_Lit_VertexShader, SVN_Lit_PixelShader, true);
   InitShaderVariations(g_families[kFamilySVS], SVS_VertexShader, SVS_PixelShader, false);
-  InitWhiteVertexProgram(g_families[kFamilySVWhite]);
+  // The texture-only program: no fog, no alpha test, so its first variation.
+  InitShaderVariations(g_families[kFamilySVWhite], SV_VertexShader, SV_White_PixelShader, false, 1);
 }
 
 void DeleteVertexBuilderResources() {
   g_familiesCleared = false;
   EnsureCleared();
 }
+
+bool BuiltinShaders_WhiteProgramApplies() { return !g_FogState && !g_AlphaTestEnable; }
 
 int BuiltinShaders_Index(eShaderFamily family, int variation) {
   EnsureCleared();

@@ -19,6 +19,9 @@ void InitVertexBuilderResources();
 void DeleteVertexBuilderResources();
 // Shader-manager index of a family's variation, or -1.
 int BuiltinShaders_Index(eShaderFamily family, int variation);
+// Whether a batch of opaque white vertices may take the texture-only program
+// (it has neither fog nor the alpha test).
+bool BuiltinShaders_WhiteProgramApplies();
 // The text of one variation: preamble, feature defines, prelude, body.
 // Bit 0 fog, bit 1 alpha test; with `lit`, bits 2-3 pick 1, 2, 4 or 8 lights.
 // A new memory-manager block; the caller frees it.

@@ -586,7 +586,8 @@ void GL_Clear(uint32_t colour, float depth, int stencil, int flags) {
   const bool wholeTarget = ClearCoversTarget();
   if (!GLUnread_ClearGoesAhead((flags & kClearColour) != 0 && wholeTarget)) return;
   if (g_bManualClear) {
-    // Drawn as a quad: the draw itself forgets what it may write.
+    // Drawn as a quad, which may write depth and stencil: forgotten here too,
+    // whether or not the draw itself went ahead.
     ClearWithQuad(colour, depth, stencil, flags);
     GLClearedDepth_Forget();
     return;

@@ -318,8 +318,10 @@ void _DrawArray(int type, int count, int first, const void* data, int format) {
   // every one is opaque (the blend skipped on an opaque texture).
   const bool builtinTextured = format == kLayoutTextured && bytes != nullptr && Shader_Active() == nullptr;
   const bool mayDrawOpaque = builtinTextured && MayDrawOpaque(texture);
-  const uint32_t colours =
-      builtinTextured ? ColoursAnded(bytes, first, count, mayDrawOpaque ? kAlphaBits : kOpaqueWhite) : 0;
+  const bool mayDrawWhite = builtinTextured && BuiltinShaders_WhiteProgramApplies();
+  const uint32_t colours = mayDrawOpaque  ? ColoursAnded(bytes, first, count, kAlphaBits)
+                           : mayDrawWhite ? ColoursAnded(bytes, first, count, kOpaqueWhite)
+                                          : 0;
   const GLSLShader* shader = StartShaderBlock(format, colours == kOpaqueWhite);
   if (shader == nullptr) return;
   if ((format & kScriptFormatBit) != 0) {

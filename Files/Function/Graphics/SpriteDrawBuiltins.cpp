@@ -276,13 +276,12 @@ bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCo
   // the sprite's whole Draw, and the common call tests its sign once.
   const ExtCall c{PlainFloat(at, 1), PlainFloat(at, 2), PlainFloat(at, 3),  PlainFloat(at, 4),
                   PlainFloat(at, 5), PlainFloat(at, 6), PlainColour(at, 7), PlainFloat(at, 8)};
+  RValue_SetUndefined(&result);
   if (__builtin_expect(!(c.subimg >= 0.0f), 0)) {
     const float subimg = c.subimg < 0 ? NegativeSubImage(self, c.subimg) : c.subimg;
-    RValue_SetUndefined(&result);
     sprite->Draw(subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
     return true;
   }
-  RValue_SetUndefined(&result);
 #if defined(__SSE__)
   // The common draw inline, without the call into the sprite's member.
   if (SpriteQuick::Draw(sprite, c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha))

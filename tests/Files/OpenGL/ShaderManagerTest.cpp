@@ -346,7 +346,8 @@ TEST_F(BuiltinShaderTest, AVariationCompilesWhenItFirstDraws) {
 // new context tries once more.
 TEST_F(BuiltinShaderTest, AVariationThatFailsToCompileLogsAndDrawsNothing) {
   RecordingGL().failPixel = true;
-  const int index = BuiltinShaders_Index(kFamilySV, 0);
+  // The fixture's vertices are opaque white: the texture-only program draws.
+  const int index = BuiltinShaders_Index(kFamilySVWhite, 0);
   for (int batch = 0; batch < 2; ++batch) {
     SCOPED_TRACE(batch);
     console.lines.clear();
@@ -361,7 +362,7 @@ TEST_F(BuiltinShaderTest, AVariationThatFailsToCompileLogsAndDrawsNothing) {
     EXPECT_EQ(logged, batch == 0);
   }
   EXPECT_EQ(Shader_Get(index), nullptr);
-  EXPECT_EQ(BuiltinShaders_Index(kFamilySV, 0), index);
+  EXPECT_EQ(BuiltinShaders_Index(kFamilySVWhite, 0), index);
 
   RecordingGL().failPixel = false;
   InvalidateOGLResources();

@@ -95,4 +95,17 @@ inline bool CopySharedBundle(const std::filesystem::path& folder, gamebuild::Bui
   return true;
 }
 
+// The shared bundle copied into `folder`, or (GAMEBUILD_SHARED_BUNDLE unset)
+// the game built there with the same options; false with `why` saying what
+// failed.
+inline bool CopyOrBuildBundle(const std::filesystem::path& folder, gamebuild::BuildSummary& summary,
+                              std::string& why) {
+  if (CopySharedBundle(folder, summary, why)) return true;
+  if (!why.empty()) return false;
+  manifest::Problems problems;
+  if (gamebuild::BuildGame(SharedBundleOptions(folder.string()), problems, &summary)) return true;
+  why = problems.Text();
+  return false;
+}
+
 }  // namespace game_bundle_test

@@ -126,17 +126,10 @@ class StartedBundle : public testing::Test {
     fs::remove_all(*folder);
     summary = new gamebuild::BuildSummary;
     // The test entries share one build of the game (see SharedBundle.h).
-    std::string notShared;
-    if (!CopySharedBundle(*folder, *summary, notShared)) {
-      if (!notShared.empty()) {
-        console = new std::string(notShared);
-        return;
-      }
-      manifest::Problems problems;
-      if (!gamebuild::BuildGame(SharedBundleOptions(folder->string()), problems, summary)) {
-        console = new std::string(problems.Text());
-        return;
-      }
+    std::string problem;
+    if (!CopyOrBuildBundle(*folder, *summary, problem)) {
+      console = new std::string(problem);
+      return;
     }
     manifest::Problems readProblems;
     assigned = new manifest::AssignedManifest;

@@ -51,14 +51,8 @@ TEST(GameInAnXWindow, ClicksThroughTheXServerTurnTheIntroductionsPagesAndStartTh
   // The bundle the setup entry built for the game-bundle entries, copied
   // (a build is about 10 CPU s under the sanitizers); built here when unset.
   gamebuild::BuildSummary summary;
-  std::string notShared;
-  if (!game_bundle_test::CopySharedBundle(base / "game", summary, notShared)) {
-    ASSERT_EQ(notShared, "");
-    manifest::Problems problems;
-    ASSERT_TRUE(
-        gamebuild::BuildGame(game_bundle_test::SharedBundleOptions((base / "game").string()), problems))
-        << problems.Text();
-  }
+  std::string why;
+  ASSERT_TRUE(game_bundle_test::CopyOrBuildBundle(base / "game", summary, why)) << why;
 
   const fs::path trace = base / "trace.txt", steps = base / "steps.rec", script = base / "run.sh";
   // The X client libraries keep a buffer of the session bus to the end: not
