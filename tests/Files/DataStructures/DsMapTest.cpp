@@ -159,9 +159,10 @@ TEST_F(MapTest, EntriesGiveBackTheirCountsHoweverTheyLeave) {
         if (!allGone) {
           const MapStore* entry = map->Find(&keys[i]);
           ASSERT_EQ(entry != nullptr, keyKept) << i;
-          if (entry != nullptr)
+          if (entry != nullptr) {
             EXPECT_STREQ(RValue_StringText(&entry->m_value),
                          i % 2 == 0 ? "other" : RValue_StringText(&values[i]));
+          }
         }
       }
       if (map != nullptr) {

@@ -392,8 +392,9 @@ TEST_F(AccessTest, InPlaceReadsMatchTheCopyingReadOrDecline) {
       default:
         break;
     }
-    if (c.kind >= 0 && target != nullptr)
+    if (c.kind >= 0 && target != nullptr) {
       ASSERT_TRUE(Variable_SetValue_Direct(target, member, kNoIndex, &value));
+    }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,11 +413,17 @@ TEST_F(AccessTest, InPlaceReadsMatchTheCopyingReadOrDecline) {
     QJRValue copy;
     ASSERT_TRUE(Variable_GetValue_Direct(copied, member, kNoIndex, &copy, false, false));
     EXPECT_EQ(seen.Kind(), copy.Kind());
-    if (c.kind == VALUE_REAL) EXPECT_EQ(seen.val, copy.val);
-    if (c.kind == VALUE_STRING) EXPECT_STREQ(RValue_StringText(&seen), RValue_StringText(&copy));
+    if (c.kind == VALUE_REAL) {
+      EXPECT_EQ(seen.val, copy.val);
+    }
+    if (c.kind == VALUE_STRING) {
+      EXPECT_STREQ(RValue_StringText(&seen), RValue_StringText(&copy));
+    }
     if (c.kind == VALUE_ARRAY) {
       EXPECT_EQ(copy.pRefArray->m_Owner, g_CurrentArrayOwner);
-      if (peeked == copied) EXPECT_EQ(seen.pRefArray, copy.pRefArray);
+      if (peeked == copied) {
+        EXPECT_EQ(seen.pRefArray, copy.pRefArray);
+      }
     }
   }
   EXPECT_EQ(Variable_PeekMember(enemy, -1), nullptr);
