@@ -150,17 +150,8 @@ TEST_F(OpaqueDrawTest, ATextureWrittenAfterItsUploadIsNoLongerTakenForOpaque) {
 // The same entry drawn over the same background, once from an opaque page
 // (no blend) and once from a page that differs only in a texel the draw
 // never samples (blended): every pixel the same, byte for byte.
-class OpaqueDrawPixels : public RealGLTest {
+class OpaqueDrawPixels : public RealGLPagesTest {
  protected:
-  void SetUp() override {
-    RealGLTest::SetUp();
-    GR_Texture_Init();
-  }
-  void TearDown() override {
-    Graphics::Flush();
-    GR_Texture_End();
-    RealGLTest::TearDown();
-  }
   // A 16 x 16 page of varied opaque colours; `hole` makes its last texel
   // alpha 0. The entries drawn below sample only its first 8 x 8.
   static int Page(bool hole) {

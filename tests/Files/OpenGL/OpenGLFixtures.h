@@ -15,6 +15,8 @@
 #include "Files/Base/qjMatrix.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLStates.h"
@@ -155,3 +157,30 @@ class RealGLTest : public ::testing::Test {
   static inline bool s_ready = false;
   static inline const char* s_why = "";
 };
+
+// A real-context test that draws from texture pages.
+class RealGLPagesTest : public RealGLTest {
+ protected:
+  void SetUp() override {
+    RealGLTest::SetUp();
+    GR_Texture_Init();
+  }
+  void TearDown() override {
+    Graphics::Flush();
+    GR_Texture_End();
+    RealGLTest::TearDown();
+  }
+};
+
+// The program the context has bound.
+inline int BoundProgram() {
+  GLint program = 0;
+  g_GL.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+  return program;
+}
+
+// A built-in variation's program (built now if it was not), or -1.
+inline int FamilyProgram(eShaderFamily family, int variation) {
+  const GLSLShader* shader = Shader_Get(BuiltinShaders_Index(family, variation));
+  return shader != nullptr ? shader->program : -1;
+}

@@ -20,17 +20,6 @@ constexpr uint32_t kBlue = 0xFFFF0000;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-int BoundProgram() {
-  GLint program = 0;
-  g_GL.GetIntegerv(GL_CURRENT_PROGRAM, &program);
-  return program;
-}
-
-int FamilyProgram(eShaderFamily family, int variation) {
-  const GLSLShader* shader = Shader_Get(BuiltinShaders_Index(family, variation));
-  return shader != nullptr ? shader->program : -1;
-}
-
 void FillTexturedRect(void* texture, int format, float x1, float y1, float x2, float y2, uint32_t colour) {
   const float corners[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
   if (format == 24) {

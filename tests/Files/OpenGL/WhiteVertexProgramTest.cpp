@@ -12,28 +12,8 @@
 
 namespace {
 
-int BoundProgram() {
-  GLint program = 0;
-  g_GL.GetIntegerv(GL_CURRENT_PROGRAM, &program);
-  return program;
-}
-
-int FamilyProgram(eShaderFamily family, int variation) {
-  const GLSLShader* shader = Shader_Get(BuiltinShaders_Index(family, variation));
-  return shader != nullptr ? shader->program : -1;
-}
-
-class WhiteVertexProgram : public RealGLTest {
+class WhiteVertexProgram : public RealGLPagesTest {
  protected:
-  void SetUp() override {
-    RealGLTest::SetUp();
-    GR_Texture_Init();
-  }
-  void TearDown() override {
-    Graphics::Flush();
-    GR_Texture_End();
-    RealGLTest::TearDown();
-  }
   // A 16 x 16 page of varied colours; with `holes` every seventh texel is
   // half transparent. The entries drawn below sample only its first 8 x 8.
   static int Page(bool holes) {
