@@ -1,7 +1,6 @@
 // The difference report of two saved frames, line by line.
 #include <gtest/gtest.h>
 
-#include "Files/Code/RefString.h"
 #include "Files/Function/Game/CollisionTargets.h"
 #include "Files/Multiplayer/DumpDiff.h"
 #include "tests/Files/Multiplayer/RollbackWorld.h"
@@ -55,9 +54,7 @@ TEST_F(DumpDiffTest, EachDifferencePrintsItsLine) {
        "Instance 0 (obj_unit) diff in i_x: 10.000000 12.000000\n"},
       {"number against string", [](DumpDiffTest*, CInstance* u) { Set(u, "v", Number(1)); },
        [](DumpDiffTest*, CInstance* u) {
-         RValue text;
-         QJCreateString(&text, "um");
-         Set(u, "v", text);
+         Set(u, "v", Text("um"));
        },
        "Instance 0 (obj_unit) diff in kind of rvalues of varMap.v: 0 1\n"},
       {"array element", [](DumpDiffTest*, CInstance* u) { Set(u, "hp", Array(3)); },

@@ -61,11 +61,6 @@ class InputRecord : public RollbackGame {
     RValue_SetArray(&value, array);
     return value;
   }
-  static RValue Text(const char* text) {
-    RValue value;
-    QJCreateString(&value, text);
-    return value;
-  }
   static std::vector<int> Bytes(InputBuffer& buffer) {
     return std::vector<int>(buffer.data, buffer.data + buffer.size);
   }

@@ -7,7 +7,6 @@
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -140,8 +139,7 @@ TEST_F(SaveTest, ValuesOfEveryKindAreWrittenAfterTheirWholeKindWord) {
   RValue_SetRef(&array->m_Array[1], REFTYPE_INSTANCE, c->i_id);
   RValue list;
   RValue_SetArray(&list, array);
-  RValue text;
-  QJCreateString(&text, "ola");
+  RValue text = Text("ola");
   RValue marked = Number(2);
   marked.kind |= 0x40000000;
   RValue small;

@@ -5,6 +5,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/SharedPrototypes.h"
 
 namespace rollback_test {
@@ -19,6 +20,15 @@ inline RValue Struct() {
 inline RValue Number(double n) {
   RValue value;
   RValue_SetReal(&value, n);
+  return value;
+}
+
+// A string value. QJCreateString releases what its destination held first, so
+// the destination starts as a number: stack garbage that happened to look like
+// a string would have its "record" counted down, wherever it pointed.
+inline RValue Text(const char* text) {
+  RValue value = Number(0);
+  QJCreateString(&value, text);
   return value;
 }
 
