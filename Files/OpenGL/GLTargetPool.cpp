@@ -30,7 +30,7 @@ int StorageOfDepth() {
 int StorageOfColour(eTextureFormat format) {
   int internalFormat = 0;
   unsigned glFormat = 0, glType = 0;
-  ConvertTexFormat(format, &internalFormat, &glFormat, &glType);
+  ConvertTargetFormat(format, &internalFormat, &glFormat, &glType);
   return internalFormat;
 }
 

@@ -257,7 +257,7 @@ void CreateFromPixels(Texture* t, int mips) {
 void CreateRenderTarget(Texture* t) {
   int internalFormat = 0;
   unsigned glFormat = 0, glType = 0;
-  ConvertTexFormat(t->m_Format, &internalFormat, &glFormat, &glType);
+  ConvertTargetFormat(t->m_Format, &internalFormat, &glFormat, &glType);
   GLuint name = 0;
   g_GL.GenTextures(1, &name);
   GL_BindForUpload(name);
