@@ -77,6 +77,7 @@ TEST_F(PhysicsForcesTest, OnlyDynamicBodiesArePushedAndWoken) {
       std::vector<RValue> args;
       for (double a : push.args) args.push_back(Real(a));
       RValue result;
+      RValue_SetUndefined(&result);  // the built-in releases what it held
       push.builtin(result, instance, instance, int(args.size()), args.data());
       Update();
       const bool moved = body->GetLinearVelocity().LengthSquared() > 0 || body->GetAngularVelocity() != 0;

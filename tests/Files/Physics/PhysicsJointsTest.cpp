@@ -288,6 +288,7 @@ TEST_F(PhysicsJointsTest, ErrorsName) {
     for (double a : c.args) args.push_back(Real(a));
     while (args.size() < 13) args.push_back(Real(0));
     RValue result;
+    RValue_SetUndefined(&result);  // the built-in releases what it held
     std::string error;
     try {
       c.builtin(result, nullptr, nullptr, int(args.size()), args.data());
@@ -328,6 +329,7 @@ TEST_F(PhysicsJointsTest, ValuesTheLibraryWouldStopOnAreRefused) {
     std::vector<RValue> args;
     for (double v : c.args) args.push_back(Real(v));
     RValue result;
+    RValue_SetUndefined(&result);  // the built-in releases what it held
     c.builtin(result, nullptr, nullptr, int(args.size()), args.data());
     EXPECT_EQ(result.val, -1);
   }
