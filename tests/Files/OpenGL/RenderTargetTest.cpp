@@ -238,13 +238,20 @@ TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {
   ASSERT_TRUE(Graphics::SaveRenderTarget());
   ASSERT_TRUE(Graphics::SetRenderTarget(0, target, nullptr));
   Graphics::SetViewPort(0, 0, 8, 4);
-  Graphics::Clear(0xFF00FF00, 1.0f, 0, kClearColour);  // opaque green
+  // Red, green and blue apart: a target stored in another byte order than
+  // it is read in would swap two of them.
+  Graphics::Clear(0xFF2080FF, 1.0f, 0, kClearColour);  // opaque orange
+  // Stored as BGRA, the window's order, so that presenting it is a copy the
+  // driver does not have to draw.
+  GLint readFormat = 0;
+  g_GL.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+  EXPECT_EQ(readFormat, GL_BGRA);
   ASSERT_TRUE(Graphics::RestoreRenderTarget());
   EXPECT_EQ(g_RenderTargetActive, 1);
 
-  std::vector<uint8_t> green;
-  for (int i = 0; i < 8 * 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
-  EXPECT_EQ(ReadTextureLevel(target, 0, 8, 4), green);
+  std::vector<uint8_t> orange;
+  for (int i = 0; i < 8 * 4; ++i) orange.insert(orange.end(), {255, 128, 32, 255});
+  EXPECT_EQ(ReadTextureLevel(target, 0, 8, 4), orange);
   ExpectWindowImage({}, 0xFF000000u);  // the window was not drawn into
   popRenderBufferStack();
   Graphics::SetTexture(0, nullptr);
