@@ -187,6 +187,19 @@ bool EventRun::Perform(CInstance* self) {
   }
 }
 
+bool EventRuns::Perform(CInstance* self) {
+  if (self == nullptr) return false;
+  // A non-instance gets Perform_Event's error.
+  if (!IsInstance(self)) return Perform_Event(self, self, m_type, m_subtype);
+  if (self->i_objindex != m_object || !m_run) {
+    m_run.reset();  // before m_found, which the run refers to, changes
+    m_object = self->i_objindex;
+    Event_Find(m_object, m_type, m_subtype, m_found);
+    m_run.emplace(m_found);
+  }
+  return m_run->Perform(self);
+}
+
 bool Perform_Event(CInstance* self, CInstance* other, int type, int subtype) {
   if (self == nullptr) return false;
   try {

@@ -6,6 +6,8 @@
 // and Current_Event_Number its type and subtype.
 #pragma once
 
+#include <optional>
+
 class CEvent;
 class CInstance;
 
@@ -58,6 +60,24 @@ class EventRun {
   bool m_scoped;
   int m_object = 0, m_type = 0, m_number = 0;
   const char* m_objectName = nullptr;
+};
+
+// One event performed on instance after instance, as Perform_Event(self,
+// self, type, subtype) would, looked up again only when an instance's object
+// is not the last one's: a walk over an object's instances meets the same
+// object again and again, and the step runs on every instance every frame.
+class EventRuns {
+ public:
+  EventRuns(int type, int subtype) : m_type(type), m_subtype(subtype) {}
+  EventRuns(const EventRuns&) = delete;
+  EventRuns& operator=(const EventRuns&) = delete;
+  bool Perform(CInstance* self);
+
+ private:
+  int m_type, m_subtype;
+  int m_object = -1;
+  FoundEvent m_found;  // m_run's event: it outlives the run
+  std::optional<EventRun> m_run;
 };
 
 // How many events are running now (0 outside every event).

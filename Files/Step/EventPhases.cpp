@@ -215,8 +215,9 @@ void HandleViews(const CRoom& room) {
 }  // namespace
 
 void HandleStep(int kind) {
+  EventRuns runs(EVENT_STEP, kind);
   WalkListed(EVENT_STEP, kind, TakeStamp(), INSTANCE_EVENT_SKIP,
-             [kind](CInstance* instance) { Perform_Event(instance, instance, EVENT_STEP, kind); });
+             [&runs](CInstance* instance) { runs.Perform(instance); });
 }
 
 void HandleAlarm() {

@@ -4,6 +4,11 @@
 // pass); and the step's list bookkeeping with 5% of the instances destroyed
 // and 2% deactivated and activated again, against erase-and-compact of
 // plain vectors.
+//
+// do_a_step_update, medians of three runs on one core (`taskset -c 6`),
+// nothing else running, 2026-12-18: 806 us, 12.20x, while each instance
+// looked its object's event up again; 436 us, 6.55x, once the step walk
+// looks it up once for a run of an object's instances (EventRuns).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/GameTimer.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Step/EventPhases.h"
@@ -156,6 +157,33 @@ TEST_F(StepTest, AnInstanceDestroyedByItsOwnEventLeavesTheWalkWhole) {
   // Both left the room when the draw phase removed the marked instances.
   EXPECT_EQ(m_room->m_Active.count(), 1);
   EXPECT_EQ(m_room->m_Active.first(), actor);
+}
+
+// The step looks an object's event up once for a run of its instances. One
+// whose object an earlier event changed (the lists follow after the phase)
+// gets its new object's step; the instances after it their own again.
+TEST_F(StepTest, AnInstanceWhoseObjectChangedMidStepGetsItsNewObjectsStep) {
+  static CInstance* s_toChange = nullptr;
+  static std::vector<int> s_churned;
+  CInstance* first = Add(kChurner);
+  CInstance* second = Add(kChurner);
+  CInstance* third = Add(kChurner);
+  s_churned.clear();
+  s_toChange = second;
+  Churn() = [](CInstance* self) {
+    s_churned.push_back(self->i_id);
+    if (s_toChange != nullptr && self != s_toChange) {
+      s_toChange->ChangeObjectIndex(kActor);
+      s_toChange = nullptr;
+    }
+  };
+  const int objectBefore = Current_Object;
+  DoAStep();
+  std::sort(s_churned.begin(), s_churned.end());
+  EXPECT_EQ(s_churned, (std::vector<int>{first->i_id, third->i_id}));
+  const std::vector<std::string> trace = TakeTrace();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "step 3,0 " + Id(second)), trace.end());
+  EXPECT_EQ(Current_Object, objectBefore);  // put back once the walk is over
 }
 
 TEST_F(StepTest, AlarmsFireInTheStepTheyCountDownToZero) {
