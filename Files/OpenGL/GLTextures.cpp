@@ -194,10 +194,10 @@ int PixelBytesOf(unsigned glFormat, unsigned glType) {
 bool ConvertTargetFormat(int format, int* internalFormat, unsigned* glFormat, unsigned* glType) {
   const bool held = ConvertTexFormat(format, internalFormat, glFormat, glType);
   // An unsized internal format lets the driver store the target as the
-  // pixels it is given are laid out: BGRA, the window's own order. Presenting
-  // a same-sized target on the window is then a plain copy where the driver
-  // copies rather than draws (Mesa's llvmpipe at 1280 x 720: 0.3 ms against
-  // 2.8 ms for an RGBA target). What is drawn and read back is the same.
+  // pixels it is given are laid out: BGRA. Mesa's llvmpipe presents a
+  // same-sized BGRA target on the window as a plain copy and an RGBA one as a
+  // drawn quad (1280 x 720: 0.3 ms against 2.7 to 3.8 ms). What is drawn and
+  // read back is the same.
   if (*internalFormat == GL_RGBA8 && *glFormat == GL_RGBA && *glType == GL_UNSIGNED_BYTE) {
     *internalFormat = GL_RGBA;
     *glFormat = GL_BGRA;

@@ -21,7 +21,7 @@ extern bool g_bForceSurfaceFlush;
 // formats 0-5, 7, 8 and surface formats the context cannot hold.
 bool ConvertTexFormat(int format, int* internalFormat, unsigned* glFormat, unsigned* glType);
 // The storage triple of a colour target: ConvertTexFormat's, except that 8-bit
-// RGBA is stored in the window's byte order (see the definition).
+// RGBA is stored as BGRA (see the definition).
 bool ConvertTargetFormat(int format, int* internalFormat, unsigned* glFormat, unsigned* glType);
 // Whether the format's pixels, at its own bytes a pixel, are what OpenGL moves
 // for it. Not for a format the context cannot hold: its textures are stored

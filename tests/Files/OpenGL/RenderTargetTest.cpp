@@ -241,8 +241,8 @@ TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {
   // Red, green and blue apart: a target stored in another byte order than
   // it is read in would swap two of them.
   Graphics::Clear(0xFF2080FF, 1.0f, 0, kClearColour);  // opaque orange
-  // Stored as BGRA, the window's order, so that presenting it is a copy the
-  // driver does not have to draw.
+  // Stored as BGRA, which Mesa presents on the window by copying instead of
+  // drawing.
   GLint readFormat = 0;
   g_GL.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
   EXPECT_EQ(readFormat, GL_BGRA);
