@@ -28,6 +28,8 @@ bool CallBuiltin(const char* name, RValue& result, QJObjectBase* object, const c
   if (index < 0 || the_functions[index].f_routine == nullptr) return false;
   RValue arguments[2];
   RValue_SetObject(&arguments[0], object);
+  // QJCreateString releases what the value held: it must hold nothing yet.
+  RValue_SetUndefined(&arguments[1]);
   QJCreateString(&arguments[1], member);
   the_functions[index].f_routine(result, nullptr, nullptr, 2, arguments);
   FREE_RValue(&arguments[1]);
