@@ -5,8 +5,6 @@
 #include "Files/Code/QJMemory.h"
 
 namespace {
-constexpr int kInitialSize = 8;
-
 int ThresholdFor(int size) { return static_cast<int>(static_cast<double>(size) * 0.6); }
 
 StructVarsMap::Element* NewElements(int size) {
@@ -18,13 +16,16 @@ StructVarsMap::Element* NewElements(int size) {
 }  // namespace
 
 StructVarsMap::StructVarsMap()
-    : m_curSize(kInitialSize),
+    : m_curSize(kInlineSize),
       m_numUsed(0),
-      m_curMask(kInitialSize - 1),
-      m_growThreshold(ThresholdFor(kInitialSize)),
-      m_elements(NewElements(kInitialSize)) {}
+      m_curMask(kInlineSize - 1),
+      m_growThreshold(ThresholdFor(kInlineSize)),
+      m_elements(m_inline),
+      m_inline{} {}
 
-StructVarsMap::~StructVarsMap() { QJFree(m_elements); }
+StructVarsMap::~StructVarsMap() {
+  if (!HoldsInline()) QJFree(m_elements);
+}
 
 void* StructVarsMap::operator new(size_t size) { return QJAlloc(size); }
 
@@ -41,7 +42,7 @@ void StructVarsMap::Grow() {
   for (int i = 0; i < oldSize; ++i) {
     if (old[i].hash != 0) Place(old[i]);
   }
-  QJFree(old);
+  if (old != m_inline) QJFree(old);
 }
 
 void StructVarsMap::Insert(int id, RValue* cell) {

@@ -53,9 +53,17 @@ class StructVarsMap {
   void Place(Element element);
   void Grow();
 
+  static constexpr int kInlineSize = 8;
+  bool HoldsInline() const { return m_elements == m_inline; }
+
   int32_t m_curSize;
   int32_t m_numUsed;
   int32_t m_curMask;
   int32_t m_growThreshold;
   Element* m_elements;
+  // A map's first elements sit in its own record, so a lookup in a small
+  // map reads the record's lines and not a second block elsewhere: an
+  // instance's members are read once a step each, far apart, and the jump
+  // to a separate element array was a cache miss of its own every time.
+  Element m_inline[kInlineSize];
 };
