@@ -5,6 +5,8 @@
 #include "Files/Event/EventDispatch.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
@@ -55,6 +57,15 @@ void AnimateBySequence(CInstance* instance, CSequence* sequence) {
       instance, instance->i_sequencepos + instance->i_seqvalue2 * instance->i_imagespeed * rate, false);
 }
 
+// Whether the animation end event would run anything on the instance: its
+// object, or an ancestor, has one. Nearly every animated instance wraps
+// round every few steps, and for most the dispatch would find no event after
+// reading the instance's header, a cache miss of its own in a large room.
+bool AnimationEndListened(const CInstance* instance) {
+  const CObjectKZ* object = Object_Data(instance->i_objindex);
+  return object != nullptr && object->HasEventRecursive(EVENT_OTHER, OTHER_ANIMATION_END);
+}
+
 }  // namespace
 
 void Instance_Animate(CInstance* instance) {
@@ -76,7 +87,7 @@ void Instance_Animate(CInstance* instance) {
   } else {
     return;
   }
-  Perform_Event(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+  if (AnimationEndListened(instance)) Perform_Event(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
 void SetNewSequencePosition(CInstance* instance, float position, bool fromImageIndex) {

@@ -353,22 +353,24 @@ TEST_F(StepTest, AnimationWrapsOnceAndEndsTheAnimation) {
   sprite_test::PutSprite(kFramesPerSecond, perSecond);
   const struct {
     const char* name;
-    int sprite;
+    int object, sprite;
     float index, speed, fps;
     float after;
     bool ended;
   } cases[] = {
-      {"forward over the end", kThreeFrames, 2.5f, 1, 30, 0.5f, true},
-      {"backward below 0", kThreeFrames, 0.5f, -1, 30, 2.5f, true},
-      {"inside", kThreeFrames, 0.5f, 1, 30, 1.5f, false},
-      {"per second", kFramesPerSecond, 0.5f, 1, 30, 1.5f, false},
-      {"per second, no rate set (30 until measured)", kFramesPerSecond, 0.5f, 1, 0, 1.5f, false},
-      {"no sprite", -1, 0.5f, 1, 30, 1.5f, false},
+      {"forward over the end", kActor, kThreeFrames, 2.5f, 1, 30, 0.5f, true},
+      {"backward below 0", kActor, kThreeFrames, 0.5f, -1, 30, 2.5f, true},
+      {"inside", kActor, kThreeFrames, 0.5f, 1, 30, 1.5f, false},
+      {"per second", kActor, kFramesPerSecond, 0.5f, 1, 30, 1.5f, false},
+      {"per second, no rate set (30 until measured)", kActor, kFramesPerSecond, 0.5f, 1, 0, 1.5f, false},
+      {"no sprite", kActor, -1, 0.5f, 1, 30, 1.5f, false},
+      {"the parent's animation end", kHeir, kThreeFrames, 2.5f, 1, 30, 0.5f, true},
+      {"no animation end event: wrapped all the same", kChanger, kThreeFrames, 2.5f, 1, 30, 0.5f, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_GameTimer.SetFrameRate(c.fps);
-    CInstance* actor = Add(kActor);
+    CInstance* actor = Add(c.object);
     actor->SetSpriteIndex(c.sprite);
     actor->i_imageindex = c.index;
     actor->i_imagespeed = c.speed;

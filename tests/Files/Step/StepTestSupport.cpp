@@ -179,7 +179,9 @@ void StepGame::SetUp() {
       O("obj_changer", {E(3, 1, kChangerCode)}),
       O("obj_selfender", {E(3, 0, kSelfEnderCode)}),
       O("obj_churner", {E(3, 0, kChurnerCode)}),
+      O("obj_heir", {}),
   };
+  objects.objects[kHeir].parentIndex = kActor;
   gamedata::TimelineListSpec timelines;
   timelines.timelines.push_back(
       gamedata::TimelineSpec{"tl_test", {{0, kMomentCode}, {5, kMomentCode}, {10, kMomentCode}}});

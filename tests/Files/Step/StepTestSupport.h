@@ -21,7 +21,8 @@ enum : int {
   kChanger = 2,    // its begin step asks for a room change
   kSelfEnder = 3,  // its step event destroys itself
   kChurner = 4,    // its step event runs Churn()
-  kObjectCount = 5,
+  kHeir = 5,       // no events of its own: a child of kActor
+  kObjectCount = 6,
 };
 
 // One line per event ("step 3,0 #100001") and per hook ("hook keyboard").
