@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Files/Code/GameCodeApi.h"
 
@@ -24,6 +25,20 @@ double Call(QJBuiltin& builtin, CInstance* self, CInstance* other,
   return result.isUndefined() ? 0 : result.asReal();
 }
 
+// perf's control fifo when bench/bunnymark/compare profiles the run (its
+// recording starts paused): sampling covers the measured frames only, so
+// making 50,000 instances and freeing them at the end weigh nothing in the
+// shares, as they weigh nothing in the frame times.
+void TellProfiler(const char* command) {
+  static std::FILE* control = [] {
+    const char* path = std::getenv("BUNNYMARK_PERF_CONTROL");
+    return path != nullptr && *path != 0 ? std::fopen(path, "w") : nullptr;
+  }();
+  if (control == nullptr) return;
+  std::fputs(command, control);
+  std::fflush(control);
+}
+
 // The element at rank `rank` (0-based) of the sorted times.
 double Ranked(const QJRValue& sorted, int rank) { return QJRValue(sorted[rank]).asReal(); }
 
@@ -41,10 +56,14 @@ void FrameTimes::Start(CInstance* self, CInstance* other, int skipped, int measu
 // Frame k's time runs from its begin step to frame k + 1's.
 void FrameTimes::BeginStep(CInstance* self, CInstance* other, const char* what, int count) {
   const double now = Call(s_getTimer, self, other);
+  if (m_frame == m_skipped) TellProfiler("enable\n");  // the first measured frame starts now
   if (m_frame > m_skipped && m_recorded < m_measured) {
     QJArraySet(QJMemberGet(AsObject(self), s_frameTimes.Id()), m_recorded,
                QJRValue((now - m_lastTime) / 1000.0));
-    if (++m_recorded == m_measured) Report(self, other, what, count);
+    if (++m_recorded == m_measured) {
+      TellProfiler("disable\n");
+      Report(self, other, what, count);
+    }
   }
   m_lastTime = now;
   ++m_frame;

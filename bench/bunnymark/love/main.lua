@@ -36,6 +36,18 @@ local function bunnyImage()
   return image
 end
 
+-- perf's control fifo when bench/bunnymark/compare profiles the run (its
+-- recording starts paused): sampling covers the measured frames only, as the
+-- runner's does.
+local control = os.getenv("BUNNYMARK_PERF_CONTROL")
+control = control and control ~= "" and io.open(control, "w") or nil
+local function tellProfiler(command)
+  if control then
+    control:write(command, "\n")
+    control:flush()
+  end
+end
+
 local function report(count, times)
   table.sort(times)
   local n = #times
@@ -65,9 +77,11 @@ function love.run()
       if name == "quit" then return 0 end
     end
     local now = love.timer.getTime()
+    if frame == SKIPPED then tellProfiler("enable") end  -- the first measured frame starts now
     if frame > SKIPPED then
       times[#times + 1] = (now - last) * 1000
       if #times == measured then
+        tellProfiler("disable")
         report(count, times)
         return 0
       end
