@@ -4,7 +4,9 @@
 // array_sort, and their median and 90th percentile reported through
 // show_debug_message as "<what>=<count> median_frame_ms=... p90_ms=...",
 // before game_end. Everything goes through built-ins and members found by
-// name, as compiled game code does.
+// name, as compiled game code does; only the profiler's control fifo
+// (BUNNYMARK_PERF_CONTROL, from bench/bunnymark/compare) is written directly,
+// to sample the measured frames alone.
 #pragma once
 
 class CInstance;
