@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -38,7 +39,9 @@ class BunnymarkRun : public ::testing::Test {
 // by its rule, the runner draws them, the game saves the third frame,
 // reports its times and ends itself. Drawn through the application surface
 // (the default) or, with it switched off in the controller's Create,
-// straight to the window: the same picture either way.
+// straight to the window: the same picture either way. A profiler's control
+// file, when named, is told once to start as the measured frames begin and
+// once to stop after them.
 TEST_F(BunnymarkRun, ThreeFramesOfAHundredBunniesDrawTheReferencePicture) {
   const struct {
     const char* name;
@@ -57,10 +60,15 @@ TEST_F(BunnymarkRun, ThreeFramesOfAHundredBunniesDrawTheReferencePicture) {
     ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), bunnymark::WriteBunnymark(settings)));
 
     const runner_test::RunResult run = runner_test::RunProgram(
-        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(m_dir / "data") + " " +
-            RUNNER_BUNNYMARK_EXE + " -game " + Quoted(m_dir / "game.ios") + " -runTest -headless",
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(m_dir / "data") +
+            " BUNNYMARK_PERF_CONTROL=" + Quoted(m_dir / "control") + " " + RUNNER_BUNNYMARK_EXE + " -game " +
+            Quoted(m_dir / "game.ios") + " -runTest -headless",
         "", kRunLimitSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream control(m_dir / "control");
+    const std::string commands((std::istreambuf_iterator<char>(control)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(commands, "enable\ndisable\n");
+    fs::remove(m_dir / "control");
 
     std::smatch report;
     const std::regex line("bunnies=100 median_frame_ms=([0-9.]+) p90_ms=([0-9.]+)\n");
