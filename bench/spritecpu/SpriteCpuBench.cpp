@@ -46,6 +46,17 @@
 // and the cull 0.5-0.7x more (the cull alone, turned off, showed no change),
 // the white test, entry and page 0.4-0.6x, the lane and quad 1.1-1.4x (the
 // loop's own stores), the alpha scan 0.6x.
+//
+// Why 2x is out of reach for this call: on 2026-12-18 (quiet, baseline 41
+// us) the whole row measured 3.40x (3.40, 3.46, 3.38x); with the quick form
+// returning as it is entered 0.70-0.72x, and returning once its nine values
+// are read and converted (their sum stored so none is dropped) 1.69-1.73x.
+// Reading nine arguments through their addresses, each kind tested, costs
+// about what writing the six vertices does: with the writes costing what
+// the loop's do, the call, its reads and the writes alone come to about 2.7x
+// before any cull, page or batch work. Earlier that day, with the machine
+// slower (baseline 53 us), the same three stops gave 1.05-1.12x, 1.77-1.95x
+// and 4.21-4.39x.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
