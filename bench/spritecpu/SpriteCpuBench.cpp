@@ -56,7 +56,7 @@
 // the loop's do, the call, its reads and the writes alone come to about 2.7x
 // before any cull, page or batch work. Earlier that day, with the machine
 // slower (baseline 53 us), the same three stops gave 1.05-1.12x, 1.77-1.95x
-// and 4.21-4.39x.
+// and 4.20-4.39x.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
